@@ -1,0 +1,86 @@
+#include "avi/data_dispatch.h"
+
+#include "avi/frame_pacing.h"
+#include "avi/movie_state.h"
+#include "avi/riff_reader.h"
+#include "driver/exits.h"
+#include "sound/audio_stream.h"
+#include "video/renderers.h"
+#include "video/screen.h"
+
+namespace {
+
+constexpr int escape_key = 27;
+
+bool type_is(const char* fourcc, const char* type) { return fourcc[2] == type[0] && fourcc[3] == type[1]; }
+
+// Reads the chunk's body, pad byte included, into frame_buffer. A chunk larger than the
+// buffer is read as far as it fits and the rest is passed over, so the walk stays in step.
+void read_frame(movie_file* file, uint32_t occupied)
+{
+    const uint32_t capacity = movie_state.frame_buffer_capacity;
+    const uint32_t taken = occupied < capacity ? occupied : capacity;
+    movie_read(file, movie_state.frame_buffer, taken);
+    if (taken < occupied)
+        movie_seek(file, occupied - taken);
+}
+
+}  // namespace
+
+void dispatch_chunk(movie_file* file, const char* fourcc, uint32_t size)
+{
+    if (type_is(fourcc, "db"))
+        play_frame(file, size, frame_uncompressed);
+    else if (type_is(fourcc, "dc") || type_is(fourcc, "xx"))
+        play_frame(file, size, frame_compressed);
+    else if (type_is(fourcc, "rt"))
+        play_frame(file, size, frame_raw_yvu9);
+    else if (type_is(fourcc, "dx"))
+        play_frame(file, size, frame_rle);
+    else if (type_is(fourcc, "pc"))
+        apply_palette_change(file, size);
+    else if (type_is(fourcc, "wb"))
+        queue_audio_chunk(file, size);
+    else if (type_is(fourcc, "iv"))
+        play_frame(file, size, frame_indeo);
+    else
+        skip_chunk(file, size);
+}
+
+void play_frame(movie_file* file, uint32_t size, int kind)
+{
+    movie_state.chunk_length = size;
+    const uint32_t occupied = even_size(size);
+    ++movie_state.frame_number;
+
+    if (movie_state.break_requested || (key_waiting() && read_key() == escape_key)) {
+        ++movie_state.break_requested;
+        finish_playback();
+    }
+
+    // Without a video stream header there is no buffer to read the frame into.
+    if (movie_state.frame_buffer == nullptr) {
+        skip_chunk(file, size);
+        return;
+    }
+
+    if (movie_state.cdrom_mode == 0) {
+        // Disk: a late frame costs one seek; it is neither read nor drawn.
+        pace_frame();
+        if (movie_state.drop_pending) {
+            movie_state.drop_pending = 0;
+            skip_chunk(file, size);
+            return;
+        }
+        read_frame(file, occupied);
+    } else {
+        // CD-ROM: never seek over video data; a late frame is read but not drawn.
+        read_frame(file, occupied);
+        pace_frame();
+        if (movie_state.drop_pending) {
+            movie_state.drop_pending = 0;
+            return;
+        }
+    }
+    render_frame(kind);
+}

@@ -1,0 +1,18 @@
+// The header chunks of 'hdrl': the movie header, the stream headers and formats.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// frame_buffer always holds one whole 64 KiB segment (chunks are addressed with 16-bit
+// offsets) and a guard the decoders may read into when a frame's data runs out early.
+constexpr uint32_t frame_buffer_guard = 64;
+constexpr uint32_t frame_buffer_room = 0x10000 + frame_buffer_guard;
+
+void read_avih(movie_file* file, uint32_t size);
+void read_strh(movie_file* file, uint32_t size);
+void read_strf(movie_file* file, uint32_t size);
+
+// Places a picture of the movie header's size in the middle of the 320 x 200 screen.
+void centre_picture();

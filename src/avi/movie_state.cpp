@@ -1,0 +1,3 @@
+#include "avi/movie_state.h"
+
+movie_state_record movie_state;

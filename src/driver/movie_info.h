@@ -1,0 +1,4 @@
+// The one-line report of -info.
+#pragma once
+
+void print_movie_info();
