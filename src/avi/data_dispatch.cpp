@@ -18,7 +18,7 @@ bool type_is(const char* fourcc, const char* type) { return fourcc[2] == type[0]
 // buffer is read as far as it fits and the rest is passed over, so the walk stays in step.
 void read_frame(movie_file* file, uint32_t occupied)
 {
-    const uint32_t capacity = movie_state.frame_buffer_capacity;
+    const uint32_t capacity = movie_state.frame_buffer_room;
     const uint32_t taken = occupied < capacity ? occupied : capacity;
     movie_read(file, movie_state.frame_buffer, taken);
     if (taken < occupied)

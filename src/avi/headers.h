@@ -5,10 +5,11 @@
 
 #include "platform/platform.h"
 
-// frame_buffer always holds one whole 64 KiB segment (chunks are addressed with 16-bit
-// offsets) and a guard the decoders may read into when a frame's data runs out early.
+// frame_buffer has room for at least one whole 64 KiB segment (chunks are addressed with
+// 16-bit offsets), and behind its room a guard of zeros that a decoder may read into when
+// the last code of a frame is cut off.
+constexpr uint32_t frame_buffer_least_room = 0x10000;
 constexpr uint32_t frame_buffer_guard = 64;
-constexpr uint32_t frame_buffer_room = 0x10000 + frame_buffer_guard;
 
 void read_avih(movie_file* file, uint32_t size);
 void read_strh(movie_file* file, uint32_t size);

@@ -14,7 +14,7 @@ void apply_palette_change(movie_file* file, uint32_t size)
         skip_chunk(file, size);
         return;
     }
-    const uint32_t capacity = movie_state.frame_buffer_capacity;
+    const uint32_t capacity = movie_state.frame_buffer_room;
     const uint32_t taken = occupied < capacity ? occupied : capacity;
     movie_read(file, data, taken);
     if (taken < occupied)

@@ -4,6 +4,29 @@
 #include "avi/movie_state.h"
 #include "video/renderers.h"
 
+namespace {
+
+bool codec_is(const char* code) { return std::memcmp(movie_state.codec_fourcc, code, 4) == 0; }
+
+void render_compressed()
+{
+    const movie_state_record& state = movie_state;
+    if (codec_is("rle "))
+        draw_rle8();
+    else if (!codec_is("msvc"))
+        show_unsupported_codec();
+    else if (state.bit_count == 8)
+        draw_msvc8();
+    else if (state.gray_mode)
+        draw_msvc16_gray();
+    else if (state.dither_mode)
+        draw_msvc16_dither();
+    else
+        draw_msvc16();
+}
+
+}  // namespace
+
 void render_frame(int kind)
 {
     switch (kind) {
@@ -11,9 +34,16 @@ void render_frame(int kind)
         draw_dib();
         break;
     case frame_compressed:
+        render_compressed();
+        break;
     case frame_raw_yvu9:
+        if (movie_state.gray_mode)
+            draw_yvu9_gray();
+        else
+            draw_yvu9_color();
+        break;
     case frame_rle:
-        // The compressed formats are drawn once their decoders are in.
+        draw_rle8();
         break;
     default:
         show_unsupported_codec();

@@ -4,6 +4,13 @@
 
 void draw_dib();
 void draw_dib8();
+void draw_yvu9_gray();
+void draw_yvu9_color();
+void draw_msvc8();
+void draw_msvc16();
+void draw_msvc16_gray();
+void draw_msvc16_dither();
+void draw_rle8();
 void show_unsupported_codec();
 
 // Calls the renderer for a frame of this kind (frame_kind), codec, depth and options.

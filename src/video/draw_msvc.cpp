@@ -1,0 +1,169 @@
+// MS Video 1: one code per 4 x 4 block or per run of skipped blocks, bottom block row
+// first. The screen is the reference picture: a skipped block keeps what it shows.
+#include "avi/movie_state.h"
+#include "platform/platform.h"
+#include "video/dither_tables.h"
+#include "video/frame_data.h"
+#include "video/renderers.h"
+
+namespace {
+
+// A colour as the two bytes of its dither phases; pixel (c, r) of a block takes `even`
+// when c and r have equal parity. Without dithering both are the same byte.
+struct block_colour {
+    uint8_t even;
+    uint8_t odd;
+};
+
+uint8_t pick(const block_colour& colour, unsigned c, unsigned r)
+{
+    return ((c ^ r) & 1) ? colour.odd : colour.even;
+}
+
+// Pixel (c, r), row r counted up from the block's bottom row.
+uint16_t pixel_offset(uint16_t origin, unsigned c, unsigned r)
+{
+    return static_cast<uint16_t>(origin + c - screen_stride * r);
+}
+
+void fill_block(uint16_t origin, block_colour colour)
+{
+    for (unsigned r = 0; r < 4; ++r)
+        for (unsigned c = 0; c < 4; ++c)
+            screen_memory[pixel_offset(origin, c, r)] = pick(colour, c, r);
+}
+
+// Bit k of the flags governs pixel (k & 3, k >> 2); a set bit takes the first colour.
+void paint_two_colours(uint16_t origin, uint16_t flags, block_colour c0, block_colour c1)
+{
+    for (unsigned k = 0; k < 16; ++k, flags >>= 1) {
+        const unsigned c = k & 3, r = k >> 2;
+        screen_memory[pixel_offset(origin, c, r)] = pick((flags & 1) ? c0 : c1, c, r);
+    }
+}
+
+// Each 2 x 2 quadrant has its own pair: bottom-left 0/1, bottom-right 2/3, top-left 4/5,
+// top-right 6/7; a set bit takes the even-numbered colour.
+void paint_eight_colours(uint16_t origin, uint16_t flags, const block_colour* colours)
+{
+    for (unsigned k = 0; k < 16; ++k, flags >>= 1) {
+        const unsigned c = k & 3, r = k >> 2;
+        const unsigned number = 4 * (r >= 2) + 2 * (c >= 2) + (1 - (flags & 1));
+        screen_memory[pixel_offset(origin, c, r)] = pick(colours[number], c, r);
+    }
+}
+
+bool is_skip(uint8_t high) { return high >= 0x84 && high <= 0x87; }
+
+uint16_t skip_blocks(uint16_t w) { return static_cast<uint16_t>(((w >> 8) - 0x84) * 256 + (w & 0xFF)); }
+
+// The walk over the codes, shared by all variants. `decode` reads one code's colour data
+// at `at`, paints its block and returns the bytes it took; `ends` tells an end code.
+// Codes are read only while they start inside the data; the last one may read up to 16
+// bytes into the buffer's guard.
+template <typename Ends, typename Decode>
+void walk_blocks(bool count_rows, Ends ends, Decode decode)
+{
+    const uint16_t width = movie_state.frame_width;
+    // A zero width would keep the row wrap turning for ever.
+    if (width == 0 || movie_state.frame_buffer == nullptr)
+        return;
+    const uint8_t* data = movie_state.frame_buffer;
+    const uint32_t end = frame_data_end();
+    uint32_t read_pos = 0;
+    uint16_t block_x = 0;
+    uint16_t block_row_offset = movie_state.bottom_row_offset;
+    uint16_t rows_done = 0;
+
+    while (read_pos < end) {
+        const uint16_t w = frame_word(data, read_pos);
+        read_pos += 2;
+        if (ends(w, rows_done))
+            return;
+        if (is_skip(static_cast<uint8_t>(w >> 8))) {
+            block_x = static_cast<uint16_t>(block_x + 4 * skip_blocks(w));
+        } else {
+            read_pos += decode(w, data + read_pos, static_cast<uint16_t>(block_row_offset + block_x));
+            block_x = static_cast<uint16_t>(block_x + 4);
+        }
+        // The overshoot carries into the next block row.
+        while (block_x >= width) {
+            block_x = static_cast<uint16_t>(block_x - width);
+            block_row_offset = static_cast<uint16_t>(block_row_offset - 4 * screen_stride);
+            if (count_rows)
+                rows_done = static_cast<uint16_t>(rows_done + 4);
+        }
+    }
+}
+
+// The 16-bit variants: colours are 5-5-5 words, mapped once per block.
+template <typename Map>
+void draw_msvc16_with(Map map)
+{
+    const uint16_t height = movie_state.frame_height;
+    auto ends = [height](uint16_t w, uint16_t rows_done) { return w == 0 && rows_done >= height; };
+    auto decode = [map](uint16_t w, const uint8_t* colour_data, uint16_t origin) -> uint32_t {
+        if (w >= 0x8000)
+            // 8000h-83FFh and 8800h-FFFFh (the skips are taken out before): one colour.
+            fill_block(origin, map(w));
+        else if ((frame_word(colour_data, 0) & 0x8000) == 0) {
+            paint_two_colours(origin, w, map(frame_word(colour_data, 0)), map(frame_word(colour_data, 2)));
+            return 4;
+        } else {
+            block_colour colours[8];
+            for (unsigned i = 0; i < 8; ++i)
+                colours[i] = map(frame_word(colour_data, 2 * i));
+            paint_eight_colours(origin, w, colours);
+            return 16;
+        }
+        return 0;
+    };
+    walk_blocks(true, ends, decode);
+}
+
+}  // namespace
+
+void draw_msvc8()
+{
+    auto ends = [](uint16_t w, uint16_t) { return w == 0; };
+    auto decode = [](uint16_t w, const uint8_t* colour_data, uint16_t origin) -> uint32_t {
+        const uint8_t high = static_cast<uint8_t>(w >> 8);
+        auto same = [](uint8_t index) { return block_colour{index, index}; };
+        if (high >= 0x90) {
+            block_colour colours[8];
+            for (unsigned i = 0; i < 8; ++i)
+                colours[i] = same(colour_data[i]);
+            paint_eight_colours(origin, w, colours);
+            return 8;
+        }
+        if (high >= 0x80) {
+            fill_block(origin, same(static_cast<uint8_t>(w & 0xFF)));
+            return 0;
+        }
+        paint_two_colours(origin, w, same(colour_data[0]), same(colour_data[1]));
+        return 2;
+    };
+    walk_blocks(false, ends, decode);
+}
+
+void draw_msvc16()
+{
+    draw_msvc16_with([](uint16_t w) {
+        const uint8_t index = map_555_plain(w);
+        return block_colour{index, index};
+    });
+}
+
+void draw_msvc16_gray()
+{
+    // Green's top three bits as the gray level: eight levels only.
+    draw_msvc16_with([](uint16_t w) {
+        const uint8_t level = static_cast<uint8_t>((w & 0x0380) >> 2);
+        return block_colour{level, level};
+    });
+}
+
+void draw_msvc16_dither()
+{
+    draw_msvc16_with([](uint16_t w) { return block_colour{map_555_dither(0, w), map_555_dither(1, w)}; });
+}
