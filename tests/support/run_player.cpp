@@ -1,0 +1,183 @@
+#include "run_player.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace {
+
+std::vector<std::string> child_environment(const player_options& options)
+{
+    std::map<std::string, std::string> values;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const auto equals = text.find('=');
+        if (equals != std::string::npos)
+            values[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    for (const auto& name : options.unset_environment)
+        values.erase(name);
+    for (const auto& [name, value] : options.environment)
+        values[name] = value;
+    std::vector<std::string> result;
+    for (const auto& [name, value] : values)
+        result.push_back(name + "=" + value);
+    return result;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> result;
+    for (auto& text : texts)
+        result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
+}
+
+}  // namespace
+
+player_run run_player(const player_options& options)
+{
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
+        throw std::runtime_error("pipe failed");
+
+    std::vector<std::string> argv_texts = {TRELUMO_BINARY};
+    argv_texts.insert(argv_texts.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<std::string> env_texts = child_environment(options);
+    std::vector<char*> argv = pointers(argv_texts);
+    std::vector<char*> envp = pointers(env_texts);
+
+    const pid_t child = fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
+            close(fd);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+
+    // Standard input is written as the child reads it, so a large input cannot block us.
+    signal(SIGPIPE, SIG_IGN);
+    size_t input_sent = 0;
+    int input_fd = in_pipe[1];
+    if (options.standard_input.empty()) {
+        close(input_fd);
+        input_fd = -1;
+    } else {
+        fcntl(input_fd, F_SETFL, O_NONBLOCK);
+    }
+
+    player_run run;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(options.timeout_seconds);
+    int open_outputs = 2;
+    while (open_outputs > 0) {
+        pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {input_fd, POLLOUT, 0}};
+        const int count = input_fd >= 0 ? 3 : 2;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            run.timed_out = true;
+            kill(child, SIGKILL);
+            break;
+        }
+        poll(fds, count, static_cast<int>(left.count()));
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
+                continue;
+            char buffer[65536];
+            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                (i == 0 ? run.standard_output : run.standard_error).append(buffer, static_cast<size_t>(got));
+            } else {
+                close(fds[i].fd);
+                (i == 0 ? out_pipe[0] : err_pipe[0]) = -1;
+                --open_outputs;
+            }
+        }
+        if (input_fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            const ssize_t put = write(input_fd, options.standard_input.data() + input_sent,
+                                      options.standard_input.size() - input_sent);
+            if (put > 0)
+                input_sent += static_cast<size_t>(put);
+            if (put < 0 || input_sent == options.standard_input.size()) {
+                close(input_fd);
+                input_fd = -1;
+            }
+        }
+    }
+    for (int fd : {out_pipe[0], err_pipe[0], input_fd})
+        if (fd >= 0)
+            close(fd);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status))
+        run.exit_code = WEXITSTATUS(status);
+    return run;
+}
+
+std::filesystem::path scratch_folder(const std::string& name)
+{
+    static const std::filesystem::path root = [] {
+        char pattern[] = "/tmp/trelumo-test-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        if (made == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        std::filesystem::path path = made;
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(root, ignored);
+        });
+        return path;
+    }();
+    const std::filesystem::path folder = root / name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::map<std::string, std::string> read_key_values(const std::filesystem::path& file)
+{
+    std::map<std::string, std::string> values;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+std::string read_text(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_bytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
