@@ -1,0 +1,25 @@
+// Uncompressed device-independent bitmap frames, as a 'db' chunk holds them: rows stored
+// bottom row first, each row padded with zero bytes to a multiple of 4.
+#pragma once
+
+#include <cstdint>
+
+#include "make_movie/bytes.h"
+#include "make_movie/picture.h"
+
+namespace make_movie {
+
+// Bytes from one stored row to the next.
+size_t dib_stride(uint32_t width, unsigned bits_per_pixel);
+
+// One byte a pixel, the palette index.
+bytes encode_dib8(const indexed_picture& picture);
+// A 16-bit little-endian word a pixel: bit 15 zero, red 14-10, green 9-5, blue 4-0, each the
+// top five bits of the 8-bit channel.
+bytes encode_dib16(const rgb_picture& picture);
+// Three bytes a pixel: blue, green, red.
+bytes encode_dib24(const rgb_picture& picture);
+
+uint16_t pixel_555(rgb colour);
+
+}  // namespace make_movie

@@ -1,0 +1,29 @@
+// A movie of one video stream, its frames taken from a source and written by an encoder.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "make_movie/encoders/frame_encoder.h"
+#include "make_movie/frame_source.h"
+#include "make_movie/movie.h"
+
+namespace make_movie {
+
+struct source_options {
+    uint32_t micro_sec_per_frame = 66667;
+    data_layout layout = data_layout::rec_lists;
+    // Palette changes by frame number, each written as a 'pc' chunk just ahead of that
+    // frame's picture. Numbers at or past the last frame are not written.
+    std::map<size_t, palette_change> palette_changes;
+};
+
+// The microseconds of one frame at fps frames a second, rounded; 0 for a rate of 0 or less.
+uint32_t frame_period_us(double fps);
+
+// Throws std::invalid_argument when the encoder has no palette to carry for a source
+// without colours.
+movie movie_from_source(const frame_source& source, frame_encoder& encoder,
+                        const source_options& options = {});
+
+}  // namespace make_movie
