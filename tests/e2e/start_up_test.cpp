@@ -1,0 +1,108 @@
+// The command line: usage, options, the unknown-option prompt, opening the movie.
+#include <gtest/gtest.h>
+
+#include "test_movies.h"
+
+namespace {
+
+using namespace test_movies;
+
+const std::string usage =
+    "TRELUMO 0.1 (22.12.2026) - the player for AVI movies\n"
+    "usage : TRELUMO AVI-file [-info] [-gray] [-dither] [-nosound] [-fast]\n"
+    "\t\t\t [-cdrom] [-disk]";
+
+TEST(StartUp, UsageWithoutArgumentsOrWithAQuestionMark)
+{
+    const std::vector<std::vector<std::string>> command_lines = {{}, {"?"}, {"?", "movie.avi", "-gray"}};
+    for (const auto& arguments : command_lines) {
+        const player_run run = run_headless(arguments);
+        EXPECT_EQ(run.standard_output, usage);
+        EXPECT_EQ(run.exit_code, 0);
+    }
+}
+
+TEST(StartUp, MissingFileCannotBeOpened)
+{
+    // The first argument is always the movie, even when it looks like an option.
+    const std::string missing = (scratch_folder("missing") / "absent.avi").string();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{missing}, "cannot open '" + missing + "' ..."},
+        {{"-info", missing}, "cannot open '-info' ..."},
+        {{scratch_folder("a-folder").string()}, "cannot open '" + scratch_folder("a-folder").string() + "' ..."},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const player_run run = run_headless(arguments);
+        EXPECT_EQ(run.standard_output, message);
+        EXPECT_EQ(run.exit_code, 5);
+    }
+}
+
+struct option_case {
+    const char* name;
+    std::vector<std::string> options;
+    std::string keys;
+    std::string expected_output;
+    int expected_exit;
+};
+
+TEST(StartUp, OptionsAndTheUnknownOptionPrompt)
+{
+    const std::string path = write_movie("options", palette_movie(16, 16, 1)).string();
+    const std::string prompt = "unknown option '-x' detected ... continue ? [y/n]";
+    const option_case cases[] = {
+        {"capitals are accepted", {"-GRAY", "-Dither", "-NOSOUND"}, "enter", " ", 0},
+        {"every known option", {"-nochk", "-gray", "-nosound", "-dither", "-cdrom", "-disk", "-fast"}, "enter", " ", 0},
+        {"unknown answered y", {"-x"}, "y,enter", prompt + "\n ", 0},
+        {"unknown in capitals is shown lower-cased", {"-X"}, "y,enter", prompt + "\n ", 0},
+        {"any key but n goes on", {"-x"}, "space,enter", prompt + "\n ", 0},
+        {"unknown answered n", {"-x", "-gray"}, "n", prompt, 5},
+        {"unknown answered N", {"-x"}, "N", prompt, 5},
+        {"-nochk covers later options only", {"-x", "-nochk", "-y"}, "y,enter", prompt + "\n ", 0},
+        {"-nochk before", {"-nochk", "-x", "-y"}, "enter", " ", 0},
+        {"each unknown is asked about", {"-x", "-x"}, "y,y,enter", prompt + "\n" + prompt + "\n ", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"--keys=" + c.keys, path};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const player_run run = run_headless(arguments);
+        EXPECT_EQ(run.standard_output, c.expected_output);
+        EXPECT_EQ(run.exit_code, c.expected_exit);
+    }
+}
+
+TEST(StartUp, ShellWritesTheKeyThatEndedTheFinalWait)
+{
+    const std::string path = write_movie("shell", palette_movie(16, 16, 1)).string();
+    const player_run with_shell = run_headless({"--keys=q", path, "-shell"});
+    EXPECT_EQ(with_shell.standard_output, "q");
+    EXPECT_EQ(with_shell.exit_code, 0);
+    const player_run without = run_headless({"--keys=q", path});
+    EXPECT_EQ(without.standard_output, " ");
+    EXPECT_EQ(without.exit_code, 0);
+}
+
+TEST(StartUp, EscapeEndsPlaybackAtOnce)
+{
+    // ESC at the first video chunk: no key is awaited afterwards, so the next script key
+    // is never read; with -shell the ESC itself is written.
+    const std::string path = write_movie("escape", palette_movie(16, 16, 5)).string();
+    const player_run run = run_headless({"--keys=esc,q", path, "-shell"});
+    EXPECT_EQ(run.standard_output, "\x1b");
+    EXPECT_EQ(run.exit_code, 0);
+    const player_run plain = run_headless({"--keys=esc,q", path});
+    EXPECT_EQ(plain.standard_output, " ");
+}
+
+TEST(StartUp, CtrlBreakEndsPlaybackWithTheLastKeyRead)
+{
+    // A key read and dropped during playback, then a break: after a break no key is
+    // awaited and -shell writes the last key read.
+    const std::string path = write_movie("break", palette_movie(16, 16, 5)).string();
+    const player_run run = run_headless({"--keys=a,ctrl-break", path, "-shell"});
+    EXPECT_EQ(run.standard_output, "a");
+    EXPECT_EQ(run.exit_code, 0);
+}
+
+}  // namespace

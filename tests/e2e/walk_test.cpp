@@ -1,0 +1,167 @@
+// The RIFF walk and the header readers, end to end: every structural error with its exact
+// message and exit code, and the structures that must play normally.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "test_movies.h"
+
+namespace {
+
+using namespace test_movies;
+namespace mm = make_movie;
+
+struct walk_case {
+    const char* name;
+    std::function<mm::bytes()> file;
+    std::string expected_output;  // "%s" stands for the movie's path
+    int expected_exit;
+};
+
+std::string with_path(std::string text, const std::string& path)
+{
+    const auto at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, path);
+    return text;
+}
+
+mm::bytes movie_bytes(std::function<void(mm::movie&)> change)
+{
+    mm::movie m = palette_movie(16, 16, 2);
+    change(m);
+    return mm::to_bytes(m);
+}
+
+void video_strh(mm::movie& m, std::function<void(mm::stream_header&)> edit) { m.streams[0].edit_strh = edit; }
+
+TEST(Walk, StructuralErrorsAndTheirMessages)
+{
+    const walk_case cases[] = {
+        {"an empty file", [] { return mm::bytes{}; }, "'%s' is not a RIFF ...", 5},
+        {"another signature", [] { return movie_bytes([](mm::movie& m) { m.riff_id = "RIFX"; }); },
+         "'%s' is not a RIFF ...", 5},
+        {"another form type", [] { return movie_bytes([](mm::movie& m) { m.form = "AVIX"; }); },
+         "'%s' is not an AVI ...", 5},
+        {"an unexpected top-level chunk",
+         [] {
+             return movie_bytes([](mm::movie& m) {
+                 m.extras.push_back({mm::place::after_hdrl, mm::chunk("ABCD", {1, 2, 3})});
+             });
+         },
+         "component 'ABCD' detected ...\nunexpected component ...", 5},
+        {"a top-level INFO list",
+         [] {
+             return movie_bytes([](mm::movie& m) {
+                 m.extras.push_back({mm::place::after_hdrl, mm::list("INFO", {mm::chunk("ISFT", {'x', 0})})});
+             });
+         },
+         "read_LIST failed ...", 5},
+        {"an odml list inside hdrl",
+         [] {
+             return movie_bytes([](mm::movie& m) {
+                 m.extras.push_back({mm::place::hdrl_end, mm::list("odml", {mm::chunk("dmlh", mm::bytes(248))})});
+             });
+         },
+         "read_LIST failed ...", 5},
+        {"an avih of 60 bytes", [] { return movie_bytes([](mm::movie& m) { m.avih_shape.body_size = 60; }); },
+         "read_avih failed ...", 5},
+        {"a strh of 64 bytes", [] { return movie_bytes([](mm::movie& m) { m.streams[0].strh_shape.body_size = 64; }); },
+         "read_strh failed (64 56)...", 5},
+        {"a strh of 48 bytes", [] { return movie_bytes([](mm::movie& m) { m.streams[0].strh_shape.body_size = 48; }); },
+         "read_strh failed (48 56)...", 5},
+        {"no suggested buffer size",
+         [] { return movie_bytes([](mm::movie& m) { video_strh(m, [](mm::stream_header& h) { h.suggested_buffer_size = 0; }); }); },
+         "can't allocate 0 bytes for video buffer ...", 5},
+        {"a buffer larger than conventional memory",
+         [] { return movie_bytes([](mm::movie& m) { video_strh(m, [](mm::stream_header& h) { h.suggested_buffer_size = 700000; }); }); },
+         "can't allocate 700000 bytes for video buffer ...", 5},
+        {"a buffer of 2 GiB",
+         [] { return movie_bytes([](mm::movie& m) { video_strh(m, [](mm::stream_header& h) { h.suggested_buffer_size = 0x80000000; }); }); },
+         "can't allocate -2147483648 bytes for video buffer ...", 5},
+        {"a picture wider than the screen",
+         [] { return movie_bytes([](mm::movie& m) { m.edit_avih = [](mm::main_header& h) { h.width = 400; h.height = 300; }; }); },
+         "picture 400x300 does not fit the 320 x 200 screen ...", 5},
+        {"a plain movie", [] { return movie_bytes([](mm::movie&) {}); }, " ", 0},
+        {"odd JUNK and idx1 at the top level",
+         [] {
+             return movie_bytes([](mm::movie& m) {
+                 m.extras.push_back({mm::place::before_hdrl, mm::junk(3)});
+                 m.extras.push_back({mm::place::after_movi, mm::chunk("idx1", {1, 2, 3, 4, 5})});
+                 m.extras.push_back({mm::place::end, mm::junk(7)});
+             });
+         },
+         " ", 0},
+        {"an empty 8-byte chunk last is never read",
+         [] { return movie_bytes([](mm::movie& m) { m.extras.push_back({mm::place::end, mm::chunk("ABCD", {})}); }); },
+         " ", 0},
+        {"a LIST inside a rec list is passed over",
+         [] {
+             return movie_bytes([](mm::movie& m) {
+                 m.records[0].chunks.push_back(mm::list("rec ", {mm::chunk("00zz", {1})}));
+             });
+         },
+         " ", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = write_movie("walk", c.file()).string();
+        const player_run run = run_headless({"--keys=enter,enter", path});
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.standard_output, with_path(c.expected_output, path));
+        EXPECT_EQ(run.exit_code, c.expected_exit);
+    }
+}
+
+// Frames drawn are counted by the recording: one capture at each video chunk's key test,
+// one at the final key wait and one when the screen goes back to text mode.
+int captures_of(const mm::movie& m, const std::string& name)
+{
+    const std::string path = write_movie(name, m).string();
+    const auto folder = scratch_folder(name + "-record");
+    player_options options;
+    options.arguments = {"--record=" + folder.string(), "--keys=enter", path};
+    const player_run run = run_player(options);
+    EXPECT_EQ(run.exit_code, 0);
+    return std::stoi(read_key_values(folder / "machine.txt").at("captures"));
+}
+
+TEST(Walk, OnlyChunksInRecListsArePlayed)
+{
+    mm::movie interleaved = palette_movie(16, 16, 4);
+    EXPECT_EQ(captures_of(interleaved, "interleaved"), 4 + 2);
+    mm::movie bare = palette_movie(16, 16, 4);
+    bare.layout = mm::data_layout::bare;
+    EXPECT_EQ(captures_of(bare, "bare"), 0 + 2);
+}
+
+TEST(Walk, TruncatedMoviesEndWithinTheirTime)
+{
+    // Cut anywhere, a movie ends with one of the player's own endings, never a hang.
+    const mm::bytes whole = mm::to_bytes(palette_movie(16, 16, 3));
+    for (size_t cut = 0; cut < whole.size(); cut += 7) {
+        SCOPED_TRACE(cut);
+        const std::string path = write_movie("truncated", mm::bytes(whole.begin(), whole.begin() + cut)).string();
+        const player_run run = run_headless({"--keys=enter,enter", path});
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 5) << run.exit_code;
+    }
+}
+
+TEST(Walk, HugeSizesEndTheWalkLikeATruncation)
+{
+    const uint32_t sizes[] = {0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
+    for (const mm::fourcc target : {mm::fourcc("movi"), mm::fourcc("rec "), mm::fourcc("00db")})
+    for (uint32_t size : sizes) {
+        SCOPED_TRACE(testing::Message() << target.text() << " " << size);
+        mm::node tree = mm::build_tree(palette_movie(16, 16, 2));
+        mm::find(tree, target)->declared_size = size;
+        const std::string path = write_movie("huge", mm::to_bytes(tree)).string();
+        const player_run run = run_headless({"--keys=enter", path});
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, 0);
+        EXPECT_EQ(run.standard_output, " ");
+    }
+}
+
+}  // namespace
