@@ -1,0 +1,47 @@
+// The host's command line: GNU-style long options before the movie, the movie and the
+// player's own options after.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/pc/card_settings.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/key_script.h"
+
+enum class video_choice { automatic, window, terminal, none };
+enum class audio_choice { automatic, device, none };
+
+struct host_options {
+    video_choice video = video_choice::automatic;
+    audio_choice audio = audio_choice::automatic;
+    std::optional<card_settings> card = card_settings{};
+    std::optional<char> cdrom_drive;               // upper case
+    std::optional<std::string> record_dir;
+    std::optional<time_source> time;               // as given; see effective_time
+    std::optional<uint32_t> drive_rate_kib;
+    std::optional<std::vector<scripted_key>> keys;
+    std::optional<int> scale;
+    bool fullscreen = false;
+    bool help = false;
+    bool version = false;
+    // argv index of the first of the player's arguments (the movie); argc when none.
+    int program_first = 0;
+};
+
+struct host_parse {
+    host_options options;
+    std::string error;                             // empty when the command line is good
+};
+
+host_parse parse_host_options(int argc, const char* const* argv);
+
+// Real unless asked otherwise, and simulated when recording unless real is asked for.
+time_source effective_time(const host_options& options);
+
+// The range --scale accepts.
+inline constexpr int max_scale = 16;
+// The fastest drive --drive-rate accepts, in KiB a second (a gibibyte).
+inline constexpr uint32_t max_drive_rate_kib = 1u << 20;

@@ -1,0 +1,126 @@
+#include "host/recorder.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "host/machine_report_text.h"
+#include "host/png_writer.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int screen_width = 320;
+constexpr int screen_height = 200;
+
+// The DAC's 6-bit values widened to 8 bits as a VGA's converters do: the top bits repeat
+// in the bottom two, so 63 becomes 255.
+std::array<uint8_t, 768> widened_palette(const std::array<uint8_t, 768>& dac)
+{
+    std::array<uint8_t, 768> palette;
+    for (size_t i = 0; i < dac.size(); ++i)
+        palette[i] = static_cast<uint8_t>((dac[i] << 2) | (dac[i] >> 4));
+    return palette;
+}
+
+std::string screen_file_name(uint64_t index)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "screen-%06llu.png", static_cast<unsigned long long>(index));
+    return name;
+}
+
+bool write_whole_file(const std::filesystem::path& path, const std::string& text, std::string* error)
+{
+    // Written beside and renamed into place, so a reader never sees half a report.
+    std::filesystem::path partial = path;
+    partial += ".partial";
+    std::FILE* file = std::fopen(partial.c_str(), "wb");
+    if (file == nullptr) {
+        *error = std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const int saved_errno = errno;
+    if (std::fclose(file) != 0 || !written) {
+        *error = std::strerror(written ? errno : saved_errno);
+        std::remove(partial.c_str());
+        return false;
+    }
+    std::error_code renamed;
+    std::filesystem::rename(partial, path, renamed);
+    if (renamed) {
+        *error = renamed.message();
+        std::remove(partial.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<recorder> recorder::open(const std::filesystem::path& dir, std::string* error)
+{
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
+    if (made) {
+        *error = "cannot create '" + dir.string() + "': " + made.message();
+        return nullptr;
+    }
+    const std::filesystem::path list = dir / "screens.tsv";
+    std::FILE* screens = std::fopen(list.c_str(), "w");
+    if (screens == nullptr) {
+        *error = "cannot write '" + list.string() + "': " + std::strerror(errno);
+        return nullptr;
+    }
+    std::fputs("index\ttime_ms\tmode\tfile\n", screens);
+    std::fflush(screens);
+    return std::unique_ptr<recorder>(new recorder(dir, screens));
+}
+
+recorder::~recorder()
+{
+    if (screens_ != nullptr)
+        std::fclose(screens_);
+}
+
+void recorder::report_failure(const std::string& what, const std::string& reason)
+{
+    std::fprintf(stderr, "trelumo: recording: cannot write '%s': %s\n", what.c_str(), reason.c_str());
+    std::fflush(stderr);
+}
+
+void recorder::report_capture_failure(const std::string& what, const std::string& reason)
+{
+    if (capture_failure_reported_)
+        return;
+    capture_failure_reported_ = true;
+    report_failure(what, reason);
+}
+
+void recorder::capture(uint64_t index)
+{
+    const std::string name = screen_file_name(index);
+    const std::filesystem::path path = dir_ / name;
+    std::string error;
+    if (!write_indexed_png(path.string(), screen_width, screen_height, screen_memory,
+                           widened_palette(machine_dac()), &error))
+        report_capture_failure(path.string(), error);
+    // The row stands even when its picture could not be written: the capture was taken,
+    // and the indices stay those of the machine.
+    std::fprintf(screens_, "%llu\t%llu\t%02X\t%s\n", static_cast<unsigned long long>(index),
+                 static_cast<unsigned long long>(machine_time_ms()), machine_video_mode(),
+                 name.c_str());
+    if (std::fflush(screens_) != 0 || std::ferror(screens_))
+        report_capture_failure((dir_ / "screens.tsv").string(), std::strerror(errno));
+}
+
+void recorder::finish(int exit_code)
+{
+    std::fflush(screens_);
+    std::string error;
+    const std::filesystem::path path = dir_ / "machine.txt";
+    if (!write_whole_file(path, format_machine_report(machine_report_now(), exit_code), &error))
+        report_failure(path.string(), error);
+}

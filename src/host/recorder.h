@@ -1,0 +1,33 @@
+// The recording of a headless run: a picture at every capture, listed in screens.tsv, and
+// machine.txt at exit.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/pc/machine.h"
+
+class recorder : public machine_observer {
+public:
+    // Creates `dir` (and its parents) and starts screens.tsv; nullptr with the reason in
+    // `error` when that cannot be done.
+    static std::unique_ptr<recorder> open(const std::filesystem::path& dir, std::string* error);
+    ~recorder() override;
+
+    void capture(uint64_t index) override;
+    // Writes machine.txt.
+    void finish(int exit_code);
+
+private:
+    recorder(std::filesystem::path dir, std::FILE* screens) : dir_(std::move(dir)), screens_(screens) {}
+    static void report_failure(const std::string& what, const std::string& reason);
+    // A failing capture is reported once, not at every frame; the recording goes on with
+    // what can be written.
+    void report_capture_failure(const std::string& what, const std::string& reason);
+
+    std::filesystem::path dir_;
+    std::FILE* screens_;
+    bool capture_failure_reported_ = false;
+};

@@ -1,0 +1,75 @@
+#include "platform/pc/clock.h"
+
+#include <thread>
+
+#include "platform/pc/cpu.h"
+#include "platform/pc/machine_state.h"
+#include "platform/platform.h"
+
+virtual_clock::virtual_clock(time_source source, uint32_t drive_rate_kib)
+    : source_(source),
+      bytes_per_second_(uint64_t{drive_rate_kib} * 1024),
+      boot_(std::chrono::steady_clock::now())
+{
+}
+
+uint64_t virtual_clock::now_us() const
+{
+    if (source_ == time_source::simulated)
+        return simulated_us_;
+    const auto since_boot = std::chrono::steady_clock::now() - boot_;
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(since_boot).count());
+}
+
+void virtual_clock::charge_port_access()
+{
+    if (source_ == time_source::simulated)
+        ++simulated_us_;
+}
+
+void virtual_clock::charge_movie_read(uint32_t bytes)
+{
+    if (source_ != time_source::simulated || bytes_per_second_ == 0)
+        return;
+    const uint64_t owed = uint64_t{bytes} * 1'000'000 + read_remainder_;
+    simulated_us_ += owed / bytes_per_second_;
+    read_remainder_ = owed % bytes_per_second_;
+}
+
+void virtual_clock::wait_1ms()
+{
+    if (source_ == time_source::simulated)
+        simulated_us_ += 1000;
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void virtual_clock::time_of_day(uint32_t* seconds, uint16_t* milliseconds) const
+{
+    uint64_t us;
+    if (source_ == time_source::simulated) {
+        us = simulated_us_;
+    } else {
+        const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+        us = static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(since_epoch).count());
+    }
+    const uint64_t ms_of_second = us / 1000 % 1000;
+    if (seconds != nullptr)
+        *seconds = static_cast<uint32_t>(us / 1'000'000);
+    if (milliseconds != nullptr)
+        *milliseconds = static_cast<uint16_t>(ms_of_second - ms_of_second % 10);
+}
+
+void read_clock(uint32_t* seconds, uint16_t* milliseconds)
+{
+    poll_point();
+    pc().clock.time_of_day(seconds, milliseconds);
+}
+
+void wait_1ms()
+{
+    poll_point();
+    pc().clock.wait_1ms();
+}

@@ -1,0 +1,44 @@
+// DOS console output: handles 1 and 2, the cursor, and single characters.
+#include <cstdio>
+
+#include "platform/pc/cpu.h"
+#include "platform/pc/machine_state.h"
+#include "platform/platform.h"
+
+namespace {
+
+void write_to_host(std::FILE* stream, const void* bytes, size_t length)
+{
+    std::fwrite(bytes, 1, length, stream);
+    std::fflush(stream);
+}
+
+}  // namespace
+
+void console_write(int handle, const char* text, uint32_t length)
+{
+    poll_point();
+    if (text == nullptr || (handle != 1 && handle != 2))
+        return;
+    pc_machine& m = pc();
+    if (m.video_mode == 0x13) {
+        for (uint32_t i = 0; i < length; ++i)
+            m.text.put(static_cast<uint8_t>(text[i]), screen_memory);
+        return;
+    }
+    write_to_host(handle == 1 ? stdout : stderr, text, length);
+}
+
+void text_cursor(int column, int row)
+{
+    poll_point();
+    if (column < 1 || column > bios_text::columns || row < 1 || row > bios_text::rows)
+        return;
+    pc().text.set_cursor(column - 1, row - 1);
+}
+
+void emit_char(uint8_t c)
+{
+    poll_point();
+    write_to_host(stdout, &c, 1);
+}

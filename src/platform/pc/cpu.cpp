@@ -1,0 +1,42 @@
+#include "platform/pc/cpu.h"
+
+#include "platform/pc/machine_state.h"
+#include "platform/platform.h"
+
+void poll_point()
+{
+    pc_machine& m = pc();
+    for (clocked_device* device : m.clocked_devices)
+        device->run_until(m.clock.now_us());
+    if (m.interrupt_nesting == 0)
+        for (machine_observer* observer : m.observers)
+            observer->poll();
+
+    for (int delivered = 0; delivered < max_deliveries_per_poll; ++delivered) {
+        if (!m.interrupt_flag || m.interrupt_nesting >= max_interrupt_nesting)
+            return;
+        const int vector = m.pic.acknowledge();
+        if (vector < 0)
+            return;
+        m.interrupt_flag = false;
+        ++m.interrupt_nesting;
+        if (interrupt_handler handler = m.vectors.get(static_cast<uint8_t>(vector)))
+            handler();
+        --m.interrupt_nesting;
+        m.interrupt_flag = true;
+    }
+}
+
+void interrupts_off()
+{
+    poll_point();
+    pc().interrupt_flag = false;
+}
+
+void interrupts_on()
+{
+    poll_point();
+    pc().interrupt_flag = true;
+    // An interrupt pending behind a cli is taken as soon as sti lets it in.
+    poll_point();
+}

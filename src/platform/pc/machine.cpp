@@ -1,0 +1,113 @@
+#include "platform/pc/machine.h"
+
+#include <unistd.h>
+
+#include "platform/pc/machine_state.h"
+#include "platform/pc/memory.h"
+#include "platform/pc/stream_keys.h"
+
+namespace {
+
+std::unique_ptr<pc_machine> booted;
+
+std::unique_ptr<key_source> boot_key_source(const machine_config& config)
+{
+    if (config.key_script)
+        return std::make_unique<key_script_source>(*config.key_script);
+    return std::make_unique<stream_key_source>(STDIN_FILENO);
+}
+
+}  // namespace
+
+pc_machine::pc_machine(const machine_config& boot_config)
+    : config(boot_config), clock(boot_config.time, boot_config.drive_rate_kib)
+{
+    bus.attach(0x20, 0x21, &pic);
+    bus.attach(0xA0, 0xA1, &pic);
+    keyboard.set_source(boot_key_source(config));
+}
+
+void pc_machine::capture_screen()
+{
+    ++captures;
+    for (machine_observer* observer : observers)
+        observer->capture(captures);
+}
+
+pc_machine& pc()
+{
+    if (!booted)
+        machine_boot(machine_config{});
+    return *booted;
+}
+
+void machine_boot(const machine_config& config)
+{
+    booted.reset();
+    reset_memory();
+    booted = std::make_unique<pc_machine>(config);
+}
+
+void machine_add_observer(machine_observer* observer) { pc().observers.push_back(observer); }
+
+void machine_set_key_source(std::unique_ptr<key_source> source)
+{
+    pc().keyboard.set_source(std::move(source));
+}
+
+void machine_on_shutdown(std::function<void(int)> step)
+{
+    pc().shutdown_steps.push_back(std::move(step));
+}
+
+void machine_set_exit_hook(std::function<void(int)> hook) { pc().exit_hook = std::move(hook); }
+
+void machine_raise_line(int line) { pc().pic.raise_line(line); }
+
+uint8_t machine_video_mode() { return pc().video_mode; }
+const std::array<uint8_t, 768>& machine_dac() { return pc().dac.values(); }
+uint64_t machine_time_us() { return pc().clock.now_us(); }
+uint64_t machine_time_ms() { return pc().clock.now_ms(); }
+uint64_t machine_console_calls() { return pc().console_calls; }
+uint64_t machine_captures() { return pc().captures; }
+
+pic_registers machine_pic()
+{
+    const pic_pair& pic = pc().pic;
+    return {{pic.master().mask, pic.slave().mask},
+            {pic.master_request(), pic.slave().request},
+            {pic.master().in_service, pic.slave().in_service}};
+}
+
+pic_mask_pair machine_pic_masks_at_boot()
+{
+    return {pic_pair::master_boot_mask, pic_pair::slave_boot_mask};
+}
+
+bool machine_interrupt_flag() { return pc().interrupt_flag; }
+std::vector<uint8_t> machine_vectors_changed() { return pc().vectors.changed_since_boot(); }
+bool machine_break_hooked() { return pc().break_handler != nullptr; }
+bool machine_break_checking() { return pc().break_checking; }
+std::pair<int, int> machine_text_cursor() { return {pc().text.column(), pc().text.row()}; }
+
+machine_report machine_report_now()
+{
+    pc_machine& m = pc();
+    return {
+        .video_mode = m.video_mode,
+        .captures = m.captures,
+        .vectors_changed = m.vectors.changed_since_boot(),
+        .pic_masks = {m.pic.master().mask, m.pic.slave().mask},
+        .pic_masks_boot = machine_pic_masks_at_boot(),
+        // Until the card and the DMA controller are on the bus they keep their boot state:
+        // no mixer register changed, all four channels masked, nothing played.
+        .mixer_changed = {},
+        .dma_masked = {0, 1, 2, 3},
+        .speaker = false,
+        .dsp_playing = false,
+        .interrupts = m.interrupt_flag,
+        .audio_bytes = 0,
+        .audio_idle = 0,
+        .time_ms = m.clock.now_ms(),
+    };
+}

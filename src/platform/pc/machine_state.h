@@ -1,0 +1,52 @@
+// The one machine of the process: every device and the state the platform operations share.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/pc/bios_text.h"
+#include "platform/pc/clock.h"
+#include "platform/pc/clocked_device.h"
+#include "platform/pc/dac.h"
+#include "platform/pc/keyboard.h"
+#include "platform/pc/machine.h"
+#include "platform/pc/pic_pair.h"
+#include "platform/pc/port_bus.h"
+#include "platform/pc/vectors.h"
+
+struct pc_machine {
+    explicit pc_machine(const machine_config& boot_config);
+
+    // Counts a capture and has the observers take it.
+    void capture_screen();
+
+    machine_config config;
+    virtual_clock clock;
+    port_bus bus;
+    pic_pair pic;
+    vector_table vectors;
+    vga_dac dac;
+    bios_text text;
+    bios_keyboard keyboard;
+    std::vector<clocked_device*> clocked_devices;
+
+    uint8_t video_mode = 0x03;
+    bool interrupt_flag = true;
+    int interrupt_nesting = 0;
+
+    uint64_t console_calls = 0;
+    uint64_t captures = 0;
+
+    int (*break_handler)() = nullptr;
+    bool in_break_handler = false;
+    bool break_checking = true;
+
+    std::vector<machine_observer*> observers;
+    std::vector<std::function<void(int)>> shutdown_steps;
+    std::function<void(int)> exit_hook;
+    bool exiting = false;
+};
+
+// The booted machine; a default one is booted if the host has not booted any.
+pc_machine& pc();

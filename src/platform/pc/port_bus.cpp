@@ -1,0 +1,46 @@
+#include "platform/pc/port_bus.h"
+
+#include "platform/pc/cpu.h"
+#include "platform/pc/machine_state.h"
+#include "platform/platform.h"
+
+void port_bus::attach(uint16_t first, uint16_t last, port_device* device)
+{
+    claims_.push_back({first, last, device});
+}
+
+port_device* port_bus::owner(uint16_t port) const
+{
+    for (auto it = claims_.rbegin(); it != claims_.rend(); ++it)
+        if (port >= it->first && port <= it->last)
+            return it->device;
+    return nullptr;
+}
+
+uint8_t port_bus::read(uint16_t port)
+{
+    port_device* device = owner(port);
+    return device != nullptr ? device->read(port) : 0xFF;
+}
+
+void port_bus::write(uint16_t port, uint8_t value)
+{
+    if (port_device* device = owner(port))
+        device->write(port, value);
+}
+
+uint8_t port_in(uint16_t port)
+{
+    poll_point();
+    pc_machine& m = pc();
+    m.clock.charge_port_access();
+    return m.bus.read(port);
+}
+
+void port_out(uint16_t port, uint8_t value)
+{
+    poll_point();
+    pc_machine& m = pc();
+    m.clock.charge_port_access();
+    m.bus.write(port, value);
+}
