@@ -1,10 +1,11 @@
 // Runs the trelumo binary as a user would and collects what it wrote and how it ended.
 #pragma once
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "test_files.h"
 
 struct player_run {
     std::string standard_output;
@@ -23,10 +24,3 @@ struct player_options {
 
 player_run run_player(const player_options& options);
 
-// A fresh, empty folder for one test, removed with its contents at the end of the process.
-std::filesystem::path scratch_folder(const std::string& name);
-
-// key=value lines, as machine.txt holds them.
-std::map<std::string, std::string> read_key_values(const std::filesystem::path& file);
-std::string read_text(const std::filesystem::path& file);
-void write_bytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
