@@ -14,6 +14,8 @@ struct stride_case {
     size_t stride;
 };
 
+void PrintTo(const stride_case& c, std::ostream* os) { *os << c.width << " pixels of " << c.bits << " bits"; }
+
 class dib_stride : public testing::TestWithParam<stride_case> {};
 
 TEST_P(dib_stride, rounds_rows_up_to_four_bytes)
@@ -36,6 +38,8 @@ struct layout_case {
     uint32_t width;
     uint32_t height;
 };
+
+void PrintTo(const layout_case& c, std::ostream* os) { *os << c.width << "x" << c.height << "x" << c.bits; }
 
 class dib_layout : public testing::TestWithParam<layout_case> {};
 

@@ -86,6 +86,8 @@ struct layout_case {
     names movi_children;
 };
 
+void PrintTo(const layout_case& c, std::ostream* os) { *os << c.name; }
+
 class movie_layout : public testing::TestWithParam<layout_case> {};
 
 TEST_P(movie_layout, places_the_data_chunks)
@@ -298,6 +300,8 @@ struct shape_case {
     size_t body_bytes;  // written before the next chunk, pad byte included
 };
 
+void PrintTo(const shape_case& c, std::ostream* os) { *os << c.name; }
+
 class header_shape : public testing::TestWithParam<shape_case> {};
 
 mm::chunk_shape shape_of(std::optional<size_t> body, std::optional<uint32_t> declared, bool pad = true)
@@ -340,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                     shape_case{"strh_of_48", "strh", shape_of(48, {}), 48, 48},
                     shape_case{"strf_of_20", "strf", shape_of(20, {}), 20, 20},
                     shape_case{"strf_of_odd_size_padded", "strf", shape_of(41, {}), 41, 42},
-                    shape_case{"strf_of_odd_size_unpadded", "strf", shape_of(41, {}, false), 41, 41},
+                    shape_case{"strh_of_odd_size_unpadded", "strh", shape_of(57, {}, false), 57, 57},
                     shape_case{"avih_claims_57", "avih", shape_of({}, 57), 57, 56},
                     shape_case{"avih_of_60_claims_56", "avih", shape_of(60, 56), 56, 60},
                     shape_case{"strh_claims_0", "strh", shape_of({}, 0), 0, 56}),
@@ -352,6 +356,8 @@ struct insertion_case {
     names path;                     // the list that must hold them
     names children;
 };
+
+void PrintTo(const insertion_case& c, std::ostream* os) { *os << c.name; }
 
 class movie_insertion : public testing::TestWithParam<insertion_case> {};
 

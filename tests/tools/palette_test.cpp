@@ -44,6 +44,8 @@ struct change_case {
     mm::bytes expected;
 };
 
+void PrintTo(const change_case& c, std::ostream* os) { *os << c.name; }
+
 class palette_change_record : public testing::TestWithParam<change_case> {};
 
 TEST_P(palette_change_record, encodes)

@@ -18,6 +18,8 @@ struct builder_case {
     mm::bytes expected;
 };
 
+void PrintTo(const builder_case& c, std::ostream* os) { *os << c.name; }
+
 class riff_builder : public testing::TestWithParam<builder_case> {};
 
 TEST_P(riff_builder, writes_exact_bytes)
@@ -65,6 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         builder_case{"riff_header", [] { return mm::riff("AVI ", {mm::chunk("JUNK", {})}); },
                      {'R', 'I', 'F', 'F', 12, 0, 0, 0, 'A', 'V', 'I', ' ', 'J', 'U', 'N', 'K', 0, 0,
                       0, 0}},
+        builder_case{"riff_ends_with_odd_garbage_unpadded",
+                     [] { return mm::riff("AVI ", {mm::raw({0xEE})}); },
+                     {'R', 'I', 'F', 'F', 5, 0, 0, 0, 'A', 'V', 'I', ' ', 0xEE}},
         builder_case{"riff_form_and_size_overridden",
                      [] {
                          mm::node n = mm::riff("AVIX", {}).with_size(0xFFFFFFFF);

@@ -94,6 +94,8 @@ node raw(bytes data) {
 node riff(fourcc form, std::vector<node> children) {
     node n = list(form, std::move(children));
     n.id = "RIFF";
+    // Nothing follows the file's own chunk, so an odd one (trailing garbage) is left as it is.
+    n.pad = false;
     return n;
 }
 

@@ -49,6 +49,7 @@ struct node {
 node chunk(fourcc id, bytes body);
 node list(fourcc type, std::vector<node> children);
 node raw(bytes data);
+// The file's outermost list; unlike other lists it gets no pad byte by default.
 node riff(fourcc form, std::vector<node> children);
 // A "JUNK" chunk of size zero bytes.
 node junk(size_t size);
