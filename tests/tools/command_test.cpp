@@ -178,6 +178,23 @@ TEST(command_pattern, palette_changes_alternate_inverted_and_own_colours)
     }
 }
 
+TEST(command_pattern, warns_of_frames_too_large_to_play)
+{
+    struct size_case {
+        std::string width, depth;
+        bool warned;
+    };
+    // 320 x 200 x 8 bits and 160 x 200 x 16 are 64000 bytes; 320 x 200 x 24 is 192000.
+    for (const size_case& c : {size_case{"320", "8", false}, size_case{"320", "24", true},
+                               size_case{"300", "16", true}, size_case{"160", "16", false}}) {
+        run_result r = run({"pattern", "--width=" + c.width, "--height=200", "--depth=" + c.depth,
+                            "--frames=1", scratch("big.avi").string()});
+        EXPECT_EQ(r.code, mm::exit_success) << r.err;
+        EXPECT_EQ(r.err.find("warning") != std::string::npos, c.warned)
+            << c.width << " x 200 x " << c.depth << ": " << r.err;
+    }
+}
+
 TEST(command_help, help_texts_exit_0)
 {
     for (const std::vector<std::string>& args :

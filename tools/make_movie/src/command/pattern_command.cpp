@@ -19,6 +19,9 @@ constexpr uint64_t max_frames = 100000;
 constexpr double max_fps = 1000;
 // The whole movie is built in memory before it is written.
 constexpr uint64_t max_frame_data = uint64_t(1) << 30;
+// A player addresses a chunk with 16-bit offsets and reads it with its pad byte, so a larger
+// frame is written but cannot be played.
+constexpr uint64_t max_playable_chunk = 65534;
 
 struct pattern_request {
     uint32_t width = 160;
@@ -116,6 +119,11 @@ int run_pattern(const parsed_arguments& arguments, std::ostream& out, std::ostre
             invert ? inverted(pattern.colours()) : pattern.colours();
         invert = !invert;
     }
+
+    const uint64_t frame_bytes = uint64_t(dib_stride(r.width, r.depth)) * r.height;
+    if (frame_bytes > max_playable_chunk)
+        err << "make_movie: warning: frames of " << frame_bytes << " bytes are larger than the "
+            << max_playable_chunk << " bytes a chunk may have to be played\n";
 
     bytes file = to_bytes(movie_from_source(pattern, *encoder, options));
     if (!write_file(r.output, file, error)) {
