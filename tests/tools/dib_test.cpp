@@ -86,6 +86,17 @@ INSTANTIATE_TEST_SUITE_P(cases, dib_layout,
                                          layout_case{8, 101, 2}, layout_case{8, 4, 3},
                                          layout_case{24, 4, 2}, layout_case{16, 1, 1}));
 
+TEST(dib_layout_checks, refuses_a_picture_with_the_wrong_pixel_count)
+{
+    mm::indexed_picture indices(4, 2);
+    indices.height = 3;
+    EXPECT_THROW(mm::encode_dib8(indices), std::invalid_argument);
+    mm::rgb_picture colours(4, 2);
+    colours.pixels.pop_back();
+    EXPECT_THROW(mm::encode_dib16(colours), std::invalid_argument);
+    EXPECT_THROW(mm::encode_dib24(colours), std::invalid_argument);
+}
+
 TEST(dib_pixel_555, packs_the_top_five_bits_with_bit_15_clear)
 {
     EXPECT_EQ(mm::pixel_555({255, 255, 255}), 0x7FFF);

@@ -1,5 +1,8 @@
 #include "make_movie/dib.h"
 
+#include <stdexcept>
+#include <string>
+
 namespace make_movie {
 
 namespace {
@@ -7,6 +10,10 @@ namespace {
 // Writes the rows of a picture bottom row first, each padded to the DIB stride.
 template <typename Picture, typename PutPixel>
 bytes bottom_up_rows(const Picture& picture, unsigned bits_per_pixel, PutPixel put_pixel) {
+    if (picture.pixels.size() != size_t(picture.width) * picture.height)
+        throw std::invalid_argument("a " + std::to_string(picture.width) + "x" +
+                                    std::to_string(picture.height) + " picture with " +
+                                    std::to_string(picture.pixels.size()) + " pixels");
     size_t stride = dib_stride(picture.width, bits_per_pixel);
     bytes out;
     out.reserve(stride * picture.height);

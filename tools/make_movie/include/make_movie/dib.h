@@ -9,6 +9,9 @@
 
 namespace make_movie {
 
+// The encoders throw std::invalid_argument for a picture whose pixel count is not width x
+// height.
+
 // Bytes from one stored row to the next.
 size_t dib_stride(uint32_t width, unsigned bits_per_pixel);
 
