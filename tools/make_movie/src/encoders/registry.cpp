@@ -14,7 +14,9 @@ std::unique_ptr<frame_encoder> make_encoder(std::string_view codec, uint16_t bit
         }
         return std::make_unique<uncompressed_encoder>(bit_count);
     }
-    error = "unknown codec '" + std::string(codec) + "' (known: none)";
+    error = "unknown codec '" + std::string(codec) + "' (known:";
+    for (const std::string& name : codec_names()) error += " " + name;
+    error += ")";
     return nullptr;
 }
 
