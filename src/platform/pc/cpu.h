@@ -11,6 +11,6 @@ void poll_point();
 // priority; nesting stops at this depth, so that a device that keeps interrupting cannot
 // exhaust the stack.
 inline constexpr int max_interrupt_nesting = 16;
-// Interrupts delivered by one poll point before it returns to the program; the rest wait
-// for the next poll point.
+// Interrupts delivered by one poll point of the program, those of nested poll points in
+// its handlers included, before it returns to the program; the rest wait for the next.
 inline constexpr int max_deliveries_per_poll = 64;

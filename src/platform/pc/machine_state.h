@@ -34,6 +34,7 @@ struct pc_machine {
     uint8_t video_mode = 0x03;
     bool interrupt_flag = true;
     int interrupt_nesting = 0;
+    int deliveries_left = 0;
 
     uint64_t console_calls = 0;
     uint64_t captures = 0;

@@ -5,7 +5,8 @@
 
 class stream_key_source : public key_source {
 public:
-    explicit stream_key_source(int fd) : fd_(fd) {}
+    // A negative descriptor is a stream that has ended.
+    explicit stream_key_source(int fd) : fd_(fd), ended_(fd < 0) {}
 
     std::optional<key_press> ready_key(const key_moment& now) override;
     key_press wait_key() override;
@@ -16,5 +17,5 @@ private:
     std::optional<key_press> next_byte(int timeout_ms);
 
     int fd_;
-    bool ended_ = false;
+    bool ended_;
 };

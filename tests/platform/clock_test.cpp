@@ -1,0 +1,89 @@
+#include "booted_machine.h"
+
+#include <ctime>
+
+#include "platform/pc/clock.h"
+
+namespace {
+
+struct clock_reading {
+    uint32_t seconds;
+    uint16_t milliseconds;
+};
+
+clock_reading read_now()
+{
+    clock_reading r{0xFFFFFFFF, 0xFFFF};
+    read_clock(&r.seconds, &r.milliseconds);
+    return r;
+}
+
+TEST(simulated_clock, moves_only_by_waits_ports_and_reads_in_steps_of_10_ms)
+{
+    machine_boot(simulated_config());
+    EXPECT_EQ(read_now().seconds, 0u);
+    EXPECT_EQ(read_now().milliseconds, 0u);
+    for (int i = 0; i < 19; ++i)
+        wait_1ms();
+    EXPECT_EQ(machine_time_us(), 19000u);
+    EXPECT_EQ(read_now().milliseconds, 10u) << "19 ms reads as 10";
+    port_in(0x300);
+    port_out(0x300, 1);
+    get_environment("BLASTER");
+    key_waiting();
+    EXPECT_EQ(machine_time_us(), 19002u);
+    for (int i = 0; i < 1000; ++i)
+        wait_1ms();
+    const clock_reading later = read_now();
+    EXPECT_EQ(later.seconds, 1u);
+    EXPECT_EQ(later.milliseconds, 10u);
+    EXPECT_EQ(machine_time_ms(), 1019u);
+}
+
+struct drive_case {
+    uint32_t rate_kib;
+    std::vector<uint32_t> reads;
+    uint64_t expected_us;
+};
+
+class drive_cost : public testing::TestWithParam<drive_case> {};
+
+TEST_P(drive_cost, is_bytes_over_the_rate_with_nothing_lost)
+{
+    virtual_clock clock(time_source::simulated, GetParam().rate_kib);
+    for (uint32_t bytes : GetParam().reads)
+        clock.charge_movie_read(bytes);
+    EXPECT_EQ(clock.now_us(), GetParam().expected_us);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    rates, drive_cost,
+    testing::Values(
+        drive_case{0, {1'000'000}, 0},
+        drive_case{150, {153'600}, 1'000'000},
+        // 1 byte at 150 KiB/s is 6.51 us: 3 reads are 19.53, and 153,600 single bytes a
+        // whole second.
+        drive_case{150, {1, 1, 1}, 19},
+        drive_case{150, std::vector<uint32_t>(153'600, 1), 1'000'000},
+        drive_case{1, {1024, 512, 512}, 2'000'000},
+        drive_case{1u << 20, {0xFFFFFFFF}, 3'999'999},
+        drive_case{1, {0xFFFFFFFF}, 4'194'303'999'023}));
+
+TEST(real_clock, reads_the_time_of_day_in_steps_of_10_ms)
+{
+    machine_config config;
+    config.key_script.emplace();
+    machine_boot(config);
+    const auto before = static_cast<uint32_t>(std::time(nullptr));
+    const clock_reading r = read_now();
+    EXPECT_GE(r.seconds, before);
+    EXPECT_LE(r.seconds, before + 2);
+    EXPECT_EQ(r.milliseconds % 10, 0);
+    EXPECT_LT(r.milliseconds, 1000);
+    port_out(0x300, 0);
+    const uint64_t start = machine_time_us();
+    wait_1ms();
+    EXPECT_GE(machine_time_us() - start, 1000u) << "a real wait sleeps at least 1 ms";
+}
+
+}  // namespace
