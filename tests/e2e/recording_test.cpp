@@ -56,7 +56,7 @@ recorded record(const std::string& name, std::vector<std::string> movie_argument
 
 TEST(Recording, ScreensShowTheMovieInItsPalette)
 {
-    const recorded r = record("palette", {}, "enter");
+    const recorded r = record("palette", {}, "enter@1000");
     ASSERT_EQ(r.run.exit_code, 0) << r.run.standard_error;
     EXPECT_EQ(r.run.standard_output, " ");
 
@@ -109,7 +109,7 @@ TEST(Recording, ScreensShowTheMovieInItsPalette)
 
 TEST(Recording, ShellKeepsTheGraphicsScreenAndWritesTheKey)
 {
-    const recorded r = record("shell", {"-shell"}, "x");
+    const recorded r = record("shell", {"-shell"}, "x@1000");
     ASSERT_EQ(r.run.exit_code, 0) << r.run.standard_error;
     ASSERT_FALSE(r.run.standard_output.empty());
     EXPECT_EQ(r.run.standard_output.back(), 'x');

@@ -1,6 +1,8 @@
 // The command line: usage, options, the unknown-option prompt, opening the movie.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "test_movies.h"
 
 namespace {
@@ -26,9 +28,14 @@ TEST(StartUp, MissingFileCannotBeOpened)
 {
     // The first argument is always the movie, even when it looks like an option.
     const std::string missing = (scratch_folder("missing") / "absent.avi").string();
+    std::string missing_lower = missing;
+    for (char& c : missing_lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{missing}, "cannot open '" + missing + "' ..."},
-        {{"-info", missing}, "cannot open '-info' ..."},
+        {{"-info"}, "cannot open '-info' ..."},
+        // The movie named second is only an unknown option, asked about.
+        {{"-info", missing}, "unknown option '" + missing_lower + "' detected ... continue ? [y/n]\ncannot open '-info' ..."},
         {{scratch_folder("a-folder").string()}, "cannot open '" + scratch_folder("a-folder").string() + "' ..."},
     };
     for (const auto& [arguments, message] : cases) {
@@ -75,10 +82,11 @@ TEST(StartUp, OptionsAndTheUnknownOptionPrompt)
 TEST(StartUp, ShellWritesTheKeyThatEndedTheFinalWait)
 {
     const std::string path = write_movie("shell", palette_movie(16, 16, 1)).string();
-    const player_run with_shell = run_headless({"--keys=q", path, "-shell"});
+    // Held back from the key tests of playback; the final wait takes it at once.
+    const player_run with_shell = run_headless({"--keys=q@1000", path, "-shell"});
     EXPECT_EQ(with_shell.standard_output, "q");
     EXPECT_EQ(with_shell.exit_code, 0);
-    const player_run without = run_headless({"--keys=q", path});
+    const player_run without = run_headless({"--keys=q@1000", path});
     EXPECT_EQ(without.standard_output, " ");
     EXPECT_EQ(without.exit_code, 0);
 }

@@ -120,7 +120,7 @@ int captures_of(const mm::movie& m, const std::string& name)
     const std::string path = write_movie(name, m).string();
     const auto folder = scratch_folder(name + "-record");
     player_options options;
-    options.arguments = {"--record=" + folder.string(), "--keys=enter", path};
+    options.arguments = {"--record=" + folder.string(), "--keys=enter@1000", path};
     const player_run run = run_player(options);
     EXPECT_EQ(run.exit_code, 0);
     return std::stoi(read_key_values(folder / "machine.txt").at("captures"));

@@ -50,6 +50,8 @@ struct notice_fixture {
 TEST(UnsupportedCodec, StripesOfATwentyByTwelvePicture)
 {
     notice_fixture notice(20, 12);
+    // In the top-left corner, clear of the texts, which would lie over the stripes.
+    movie_state.top_left_offset = 0;
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 20; ++x)
             screen_memory[static_cast<uint16_t>(movie_state.top_left_offset + 320 * y + x)] = 7;

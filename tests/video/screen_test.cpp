@@ -164,7 +164,8 @@ TEST(PaletteChange, RecordsThatClaimTooMuchAreTrustedNoFurther)
         for (int i = 0; i < 256; ++i) {
             const bool changed = i >= c.changed_from && i < c.changed_to;
             const std::array<uint8_t, 3> old = {before[3 * i], before[3 * i + 1], before[3 * i + 2]};
-            EXPECT_EQ(dac_entry(i), changed ? std::array<uint8_t, 3>{0, 0, 0} : old) << i;
+            const std::array<uint8_t, 3> black = {0, 0, 0};
+            EXPECT_EQ(dac_entry(i), changed ? black : old) << i;
         }
     }
 }

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/host_main.h"
+#include "host/png_writer.h"
+#include "platform/pc/machine.h"
+#include "platform/platform.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct png_picture {
+    int width = 0;
+    int height = 0;
+    int colour_type = -1;
+    int bit_depth = 0;
+    std::vector<png_color> palette;
+    std::vector<uint8_t> pixels;
+};
+
+// Reads a PNG back as it is stored: no transformation of palette or pixels.
+bool read_png(const fs::path& path, png_picture* picture)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(file);
+        return false;
+    }
+    png_init_io(png, file);
+    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    picture->width = static_cast<int>(png_get_image_width(png, info));
+    picture->height = static_cast<int>(png_get_image_height(png, info));
+    picture->colour_type = png_get_color_type(png, info);
+    picture->bit_depth = png_get_bit_depth(png, info);
+    png_colorp colours = nullptr;
+    int count = 0;
+    png_get_PLTE(png, info, &colours, &count);
+    picture->palette.assign(colours, colours + count);
+    png_bytepp rows = png_get_rows(png, info);
+    for (int y = 0; y < picture->height; ++y)
+        picture->pixels.insert(picture->pixels.end(), rows[y], rows[y] + picture->width);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return true;
+}
+
+std::string read_text(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class recording : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/trelumo-record-XXXXXX";
+        base_ = mkdtemp(pattern);
+        dir_ = base_ / "nested" / "rec";
+    }
+    void TearDown() override { fs::remove_all(base_); }
+
+    int run(program_entry entry)
+    {
+        static std::string record;
+        record = "--record=" + dir_.string();
+        static char name[] = "trelumo";
+        static char keys[] = "--keys=";
+        static char movie[] = "movie.avi";
+        static char* argv[] = {name, record.data(), keys, movie, nullptr};
+        return host_main(4, argv, entry);
+    }
+
+    fs::path base_;
+    fs::path dir_;
+};
+
+void tiny_interrupt_handler() { port_out(0x20, 0x20); }
+
+// A small player: a palette and a picture, two key tests in mode 13h with time between
+// them, a hooked vector and a changed mask, then back to text mode and out.
+void scenario(int, char**)
+{
+    set_video_mode(0x13);
+    const uint8_t rgb6[] = {63, 32, 1, 0xFF, 0, 16};   // registers 1 and 2; FFh keeps 63
+    load_dac_block(1, 2, rgb6);
+    screen_memory[0] = 1;
+    screen_memory[320 * 199 + 319] = 2;
+    key_waiting();
+    for (int i = 0; i < 25; ++i)
+        wait_1ms();
+    screen_memory[1] = 2;
+    key_waiting();
+    set_vector(0x0D, tiny_interrupt_handler);
+    set_vector(0x72, tiny_interrupt_handler);
+    port_out(0x21, 0x98);
+    screen_memory[2] = 1;
+    set_video_mode(0x03);
+    key_waiting();   // text mode: no capture
+    interrupts_off();
+    process_exit(5);
+}
+
+TEST_F(recording, writes_screens_list_pictures_and_machine_report)
+{
+    EXPECT_EXIT(run(scenario), testing::ExitedWithCode(5), "");
+
+    EXPECT_EQ(read_text(dir_ / "screens.tsv"),
+              "index\ttime_ms\tmode\tfile\n"
+              "1\t0\t13\tscreen-000001.png\n"
+              "2\t25\t13\tscreen-000002.png\n"
+              "3\t25\t13\tscreen-000003.png\n");
+
+    png_picture first, last;
+    ASSERT_TRUE(read_png(dir_ / "screen-000001.png", &first));
+    ASSERT_TRUE(read_png(dir_ / "screen-000003.png", &last));
+    EXPECT_EQ(first.width, 320);
+    EXPECT_EQ(first.height, 200);
+    EXPECT_EQ(first.colour_type, PNG_COLOR_TYPE_PALETTE);
+    EXPECT_EQ(first.bit_depth, 8);
+    ASSERT_EQ(first.palette.size(), 256u);
+    const png_color c1 = first.palette[1], c2 = first.palette[2], c0 = first.palette[0];
+    EXPECT_EQ((std::vector<int>{c1.red, c1.green, c1.blue}), (std::vector<int>{255, 130, 4}));
+    EXPECT_EQ((std::vector<int>{c2.red, c2.green, c2.blue}), (std::vector<int>{255, 0, 65}));
+    EXPECT_EQ((std::vector<int>{c0.red, c0.green, c0.blue}), (std::vector<int>{0, 0, 0}));
+    ASSERT_EQ(first.pixels.size(), 64000u);
+    EXPECT_EQ(first.pixels[0], 1);
+    EXPECT_EQ(first.pixels[1], 0);
+    EXPECT_EQ(first.pixels[63999], 2);
+    EXPECT_EQ(last.pixels[1], 2);
+    EXPECT_EQ(last.pixels[2], 1) << "the last picture is taken before the mode changes";
+    EXPECT_FALSE(fs::exists(dir_ / "screen-000004.png"));
+
+    EXPECT_EQ(read_text(dir_ / "machine.txt"),
+              "exit_code=5\n"
+              "video_mode=03\n"
+              "captures=3\n"
+              "vectors_changed=0D,72\n"
+              "pic_masks=98 8F\n"
+              "pic_masks_boot=B8 8F\n"
+              "mixer_changed=none\n"
+              "dma_masked=0,1,2,3\n"
+              "speaker=off\n"
+              "dsp_playing=no\n"
+              "interrupts=off\n"
+              "audio_bytes=0\n"
+              "audio_idle=0\n"
+              "time_ms=25\n");
+}
+
+void quiet_exit(int, char**)
+{
+    set_video_mode(0x13);
+    key_waiting();
+    key_waiting();
+    process_exit(0);
+}
+
+TEST_F(recording, a_failed_write_is_reported_once_and_the_exit_code_stays_the_players)
+{
+    fs::create_directories(dir_ / "screen-000001.png");   // no file can be made there
+    fs::create_directories(dir_ / "screen-000002.png");
+    EXPECT_EXIT(run(quiet_exit), testing::ExitedWithCode(0),
+                "^trelumo: recording: cannot write '[^']*screen-000001\\.png': [^\n]*\n$");
+    EXPECT_EQ(read_text(dir_ / "machine.txt").substr(0, 12), "exit_code=0\n");
+    EXPECT_NE(read_text(dir_ / "screens.tsv").find("2\t0\t13\tscreen-000002.png\n"), std::string::npos);
+}
+
+TEST_F(recording, a_directory_that_cannot_be_made_is_a_host_error)
+{
+    std::ofstream(base_ / "nested") << "a file where a directory should be";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run(quiet_exit), 2);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot create"), std::string::npos);
+}
+
+TEST(png_writer, leaves_no_file_when_it_fails)
+{
+    std::array<uint8_t, 768> palette{};
+    const uint8_t pixels[4] = {0, 1, 2, 3};
+    std::string error;
+    EXPECT_FALSE(write_indexed_png("/nonexistent-dir/x.png", 2, 2, pixels, palette, &error));
+    EXPECT_NE(error, "");
+}
+
+}  // namespace
