@@ -67,6 +67,19 @@ TEST_F(movie_file_test, cannot_open_what_is_missing_or_a_directory)
     EXPECT_EQ(movie_open(nullptr), nullptr);
 }
 
+TEST_F(movie_file_test, a_closed_file_reads_as_nothing_and_closes_again_harmlessly)
+{
+    movie_file* file = movie_open(path_.c_str());
+    ASSERT_NE(file, nullptr);
+    movie_close(file);
+    char got[4];
+    EXPECT_EQ(movie_read(file, got, 4), 0u);
+    EXPECT_EQ(movie_seek(file, 1), 0);
+    EXPECT_EQ(movie_at_end(file), 0);
+    movie_close(file);
+    movie_close(nullptr);
+}
+
 TEST_F(movie_file_test, reads_cost_drive_time_for_the_bytes_read)
 {
     machine_config config = simulated_config();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/pc/bios_text.h"
@@ -11,6 +12,7 @@
 #include "platform/pc/dac.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
+#include "platform/pc/movie_file.h"
 #include "platform/pc/pic_pair.h"
 #include "platform/pc/port_bus.h"
 #include "platform/pc/vectors.h"
@@ -30,6 +32,7 @@ struct pc_machine {
     bios_text text;
     bios_keyboard keyboard;
     std::vector<clocked_device*> clocked_devices;
+    std::vector<std::unique_ptr<movie_file>> open_movies;
 
     uint8_t video_mode = 0x03;
     bool interrupt_flag = true;

@@ -1,4 +1,7 @@
 // The movie file: a buffered binary stream over a host file, read front to back.
+#include "platform/pc/movie_file.h"
+
+#include <algorithm>
 #include <cstdio>
 
 #include <sys/stat.h>
@@ -7,10 +10,16 @@
 #include "platform/pc/machine_state.h"
 #include "platform/platform.h"
 
-struct movie_file {
-    std::FILE* stream;
-    bool at_end;
-};
+namespace {
+
+// A pointer that is not an open movie file (one closed already, say) reads as nothing.
+bool is_open(const movie_file* file)
+{
+    return std::any_of(pc().open_movies.begin(), pc().open_movies.end(),
+                       [file](const std::unique_ptr<movie_file>& f) { return f.get() == file; });
+}
+
+}  // namespace
 
 movie_file* movie_open(const char* path)
 {
@@ -26,15 +35,18 @@ movie_file* movie_open(const char* path)
         std::fclose(stream);
         return nullptr;
     }
-    return new movie_file{stream, false};
+    auto& files = pc().open_movies;
+    files.push_back(std::make_unique<movie_file>());
+    files.back()->stream.reset(stream);
+    return files.back().get();
 }
 
 uint32_t movie_read(movie_file* file, void* destination, uint32_t count)
 {
     poll_point();
-    if (file == nullptr || (destination == nullptr && count != 0))
+    if (!is_open(file) || (destination == nullptr && count != 0))
         return 0;
-    const size_t got = std::fread(destination, 1, count, file->stream);
+    const size_t got = std::fread(destination, 1, count, file->stream.get());
     if (got < count)
         file->at_end = true;
     pc().clock.charge_movie_read(static_cast<uint32_t>(got));
@@ -44,9 +56,9 @@ uint32_t movie_read(movie_file* file, void* destination, uint32_t count)
 int movie_seek(movie_file* file, uint32_t forward)
 {
     poll_point();
-    if (file == nullptr)
+    if (!is_open(file))
         return 0;
-    fseeko(file->stream, static_cast<off_t>(forward), SEEK_CUR);
+    fseeko(file->stream.get(), static_cast<off_t>(forward), SEEK_CUR);
     file->at_end = false;
     return 0;
 }
@@ -54,14 +66,12 @@ int movie_seek(movie_file* file, uint32_t forward)
 int movie_at_end(movie_file* file)
 {
     poll_point();
-    return file != nullptr && file->at_end ? 1 : 0;
+    return is_open(file) && file->at_end ? 1 : 0;
 }
 
 void movie_close(movie_file* file)
 {
     poll_point();
-    if (file == nullptr)
-        return;
-    std::fclose(file->stream);
-    delete file;
+    std::erase_if(pc().open_movies,
+                  [file](const std::unique_ptr<movie_file>& f) { return f.get() == file; });
 }
