@@ -162,6 +162,25 @@ TEST(text_mode_console, writes_handles_to_the_host_streams_in_call_order)
     EXPECT_EQ(screen_memory[0], 0) << "text mode draws nothing";
 }
 
+TEST(text_mode_console, a_change_to_text_mode_ends_an_open_line_on_its_own_stream)
+{
+    machine_boot(simulated_config());
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    console_write(1, "done\n", 5);
+    set_video_mode(0x03);
+    console_write(1, "open ...", 8);
+    set_video_mode(0x03);
+    set_video_mode(0x03);
+    console_write(2, "err", 3);
+    set_video_mode(0x13);
+    console_write(1, "drawn", 5);
+    set_video_mode(0x03);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "done\nopen ...\n");
+    EXPECT_EQ(err, "err\n");
+}
+
 TEST(text_mode_console, emit_char_goes_to_standard_output_in_mode_13h_too)
 {
     machine_boot(simulated_config());

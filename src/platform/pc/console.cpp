@@ -1,4 +1,6 @@
 // DOS console output: handles 1 and 2, the cursor, and single characters.
+#include "platform/pc/console.h"
+
 #include <cstdio>
 
 #include "platform/pc/cpu.h"
@@ -7,13 +9,22 @@
 
 namespace {
 
-void write_to_host(std::FILE* stream, const void* bytes, size_t length)
+void write_to_host(std::FILE* stream, const char* bytes, size_t length)
 {
+    if (length == 0)
+        return;
     std::fwrite(bytes, 1, length, stream);
     std::fflush(stream);
+    pc().open_host_line = bytes[length - 1] == '\n' ? nullptr : stream;
 }
 
 }  // namespace
+
+void start_fresh_host_line()
+{
+    if (std::FILE* stream = pc().open_host_line)
+        write_to_host(stream, "\n", 1);
+}
 
 void console_write(int handle, const char* text, uint32_t length)
 {
@@ -40,5 +51,6 @@ void text_cursor(int column, int row)
 void emit_char(uint8_t c)
 {
     poll_point();
-    write_to_host(stdout, &c, 1);
+    const char byte = static_cast<char>(c);
+    write_to_host(stdout, &byte, 1);
 }

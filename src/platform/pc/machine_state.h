@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -35,6 +36,8 @@ struct pc_machine {
     std::vector<std::unique_ptr<movie_file>> open_movies;
 
     uint8_t video_mode = 0x03;
+    // The host stream whose last line has no line feed yet, if any.
+    std::FILE* open_host_line = nullptr;
     bool interrupt_flag = true;
     int interrupt_nesting = 0;
     int deliveries_left = 0;

@@ -1,6 +1,7 @@
 // Interrupt 10h: the video mode and the DAC.
 #include <cstring>
 
+#include "platform/pc/console.h"
 #include "platform/pc/cpu.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/memory.h"
@@ -22,6 +23,8 @@ void set_video_mode(uint8_t mode)
     if (from == 0x13 && to != 0x13)
         m.capture_screen();
     m.video_mode = to;
+    if (to != 0x13)
+        start_fresh_host_line();
     if (to == 0x13 && !(mode & keep_memory_bit))
         std::memset(screen_memory, 0, video_window_bytes);
     m.text.home();
