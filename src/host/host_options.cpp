@@ -129,7 +129,8 @@ host_parse parse_host_options(int argc, const char* const* argv)
         if (arg.size() < 2 || arg.substr(0, 2) != "--")
             break;
         const size_t equals = arg.find('=');
-        const std::string_view name = arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
+        const std::string_view name =
+            arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
         const option_spec* spec = find_spec(name);
         if (spec == nullptr) {
             result.error = "unknown option '" + std::string(arg) + "'";

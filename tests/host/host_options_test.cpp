@@ -47,7 +47,8 @@ const good_line good_lines[] = {
          return o.program_first == 2 && o.video == video_choice::automatic;
      }, "a lone -- ends the host options"},
     {{"--video", "terminal", "--audio", "none", "m"}, [](const host_options& o) {
-         return o.video == video_choice::terminal && o.audio == audio_choice::none && o.program_first == 5;
+         return o.video == video_choice::terminal && o.audio == audio_choice::none &&
+                o.program_first == 5;
      }, "values as separate arguments"},
     {{"--video=window", "--video=none"}, [](const host_options& o) {
          return o.video == video_choice::none;

@@ -141,7 +141,10 @@ protected:
         if (fds_[1] >= 0)
             close(fds_[1]);
     }
-    void send(const std::string& bytes) { ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+    void send(const std::string& bytes)
+    {
+        ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
     void end_input()
     {
         close(fds_[1]);

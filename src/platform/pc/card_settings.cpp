@@ -31,7 +31,8 @@ std::string apply_setting(std::string_view word, card_settings* settings, unsign
     switch (letter) {
     case 'A':
         if (!parse_number(digits, 16, &value) || value < 0x100 || value > 0x3F0 || value % 16)
-            return "port '" + std::string(word) + "' is not a hex base from 100 to 3F0 on a 16-port boundary";
+            return "port '" + std::string(word) +
+                   "' is not a hex base from 100 to 3F0 on a 16-port boundary";
         settings->port = static_cast<uint16_t>(value);
         break;
     case 'I':
