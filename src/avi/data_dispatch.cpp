@@ -39,7 +39,7 @@ void dispatch_chunk(movie_file* file, const char* fourcc, uint32_t size)
         play_frame(file, size, frame_rle);
     else if (type_is(fourcc, "pc"))
         apply_palette_change(file, size);
-    else if (type_is(fourcc, "wb"))
+    else if (type_is(fourcc, "wb") && serves_audio_chunk(fourcc))
         queue_audio_chunk(file, size);
     else if (type_is(fourcc, "iv"))
         play_frame(file, size, frame_indeo);

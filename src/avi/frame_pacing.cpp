@@ -1,19 +1,9 @@
 #include "avi/frame_pacing.h"
 
 #include "avi/movie_state.h"
-#include "platform/platform.h"
+#include "platform/time_of_day.h"
 
 namespace {
-
-// Seconds and milliseconds as one 32-bit millisecond count; it wraps, and only
-// differences of two readings are used.
-uint32_t clock_ms()
-{
-    uint32_t seconds = 0;
-    uint16_t milliseconds = 0;
-    read_clock(&seconds, &milliseconds);
-    return seconds * 1000u + milliseconds;
-}
 
 // Waits of 10 ms or less are not worth making on a clock that moves in steps of 10.
 constexpr int32_t shortest_wait_ms = 10;

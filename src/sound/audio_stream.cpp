@@ -1,13 +1,229 @@
-// Until the card driver is in the tree the sound stays off for every movie: the stream is
-// never opened, so sound_active stays 0 and the 'wb' chunks are passed over.
 #include "sound/audio_stream.h"
 
+#include <cstdio>
+
+#include "avi/movie_state.h"
 #include "avi/riff_reader.h"
+#include "driver/exits.h"
+#include "driver/messages.h"
+#include "platform/time_of_day.h"
+#include "sound/audio_stream_setup.h"
+#include "sound/sound_blaster.h"
+#include "video/screen.h"
 
-void open_audio_stream() {}
+audio_stream_record audio_stream;
 
-void queue_audio_chunk(movie_file* file, uint32_t length) { skip_chunk(file, length); }
+namespace {
 
-void finish_audio() {}
+// Each half holds under 60000 bytes of chunks and 16 spare bytes behind them.
+constexpr uint32_t half_limit = 60000;
+constexpr uint32_t spare_bytes = 16;
+constexpr uint16_t block_done = 0xFFFF;
+// A count that has not moved for this long belongs to a transfer that will not move: a
+// card on another DMA channel, or one that never got its command. A byte takes at most
+// a quarter of a millisecond at the slowest rate the DSP knows.
+constexpr uint32_t stalled_ms = 100;
 
-void stop_audio() {}
+bool stream_opened;
+bool format_pending;
+char served_stream[2];
+
+uint32_t half_room() { return audio_stream.audio_buffer_size + spare_bytes; }
+
+// Waits until the block in progress has been played out, or until its count stops
+// moving. The DSP's interrupt is acknowledged on the way, since the main line may be
+// waiting with the card's line masked.
+void wait_for_block_end()
+{
+    uint16_t count = sb_dma_count_ack();
+    uint32_t since = clock_ms();
+    while (count != block_done) {
+        const uint16_t now = sb_dma_count_ack();
+        if (now != count) {
+            count = now;
+            since = clock_ms();
+        } else if (clock_ms() - since >= stalled_ms) {
+            return;
+        }
+    }
+}
+
+// The main line's own hand-overs and stores run with the card's line masked, so that a
+// block end cannot fall between its test of queue_busy and its reset; a block end meanwhile
+// is served by the handler as soon as the line is unmasked.
+void mask_card_line() { sb_pic_enable_irq(sb_state.irq, 0); }
+void unmask_card_line() { sb_pic_enable_irq(sb_state.irq, 1); }
+
+// Steps 1 to 6 of the set-up: a half takes 3 x F chunks of up to S bytes, less one chunk
+// at a time until it is under 60000 bytes.
+void size_halves(uint32_t suggested, uint32_t initial_frames)
+{
+    audio_stream_record& a = audio_stream;
+    a.audio_buffer_size = suggested * initial_frames;
+    a.fill_bytes = 0;
+    a.fill_chunks = 0;
+    a.submit_threshold = a.chunks_per_buffer = static_cast<uint16_t>(initial_frames);
+    a.audio_buffer_size *= 3;
+    a.chunks_per_buffer = static_cast<uint16_t>(a.chunks_per_buffer * 3);
+    if (a.audio_buffer_size >= half_limit) {
+        // As many single steps as the loop would take, counted at once.
+        const uint32_t steps = (a.audio_buffer_size - half_limit) / suggested + 1;
+        a.audio_buffer_size -= steps * suggested;
+        a.chunks_per_buffer = static_cast<uint16_t>(a.chunks_per_buffer - steps);
+    }
+    if (a.chunks_per_buffer < a.submit_threshold)
+        a.submit_threshold = a.chunks_per_buffer;
+}
+
+}  // namespace
+
+bool take_pending_audio_format()
+{
+    const bool pending = format_pending;
+    format_pending = false;
+    return pending;
+}
+
+void close_audio_stream()
+{
+    stop_audio();
+    movie_state.sound_active = 0;
+}
+
+bool serves_audio_chunk(const char* fourcc)
+{
+    return !stream_opened || (fourcc[0] == served_stream[0] && fourcc[1] == served_stream[1]);
+}
+
+void open_audio_stream(uint16_t stream_number)
+{
+    // A second audio stream would install the handler over itself: only the first plays.
+    if (stream_opened)
+        return;
+    stream_opened = true;
+    format_pending = true;
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(stream_number & 0xFF));
+    served_stream[0] = digits[0];
+    served_stream[1] = digits[1];
+
+    const avi_stream_header& header = movie_state.stream_header;
+    size_halves(header.suggested_buffer_size, header.initial_frames);
+    // Halves that come out empty (F = 0, S = 0, S of 60000 or more) could never start a
+    // block: the sound stays off and the card is left alone.
+    if (audio_stream.audio_buffer_size == 0 || audio_stream.chunks_per_buffer == 0)
+        return;
+
+    if (!sb_detect())
+        return;
+    if (movie_state.no_sound)
+        return;
+    sb_install_handler(audio_irq_handler);
+    movie_state.sound_active = 1;
+    sb_speaker(1);
+    audio_stream_record& a = audio_stream;
+    a.audio_buffer[0] = sb_alloc_dma_buffer(a.audio_buffer_size + spare_bytes, &a.audio_buffer_phys[0]);
+    a.audio_buffer[1] = sb_alloc_dma_buffer(a.audio_buffer_size + spare_bytes, &a.audio_buffer_phys[1]);
+    if (far_is_null(a.audio_buffer[0]) || far_is_null(a.audio_buffer[1])) {
+        restore_text_mode();
+        print_message("can't allocate %ld bytes for audio buffer ...",
+                      static_cast<long>(static_cast<int32_t>(2 * a.audio_buffer_size)));
+        fatal_exit(5);
+    }
+}
+
+void queue_audio_chunk(movie_file* file, uint32_t length)
+{
+    const uint32_t occupied = even_size(length);
+    if (!movie_state.sound_active) {
+        skip_chunk(file, length);
+        return;
+    }
+    audio_stream_record& a = audio_stream;
+    mask_card_line();
+    a.queue_busy = 1;
+    // A chunk is never written beyond the half's room: the half goes to the card first if
+    // it holds data, and a chunk larger than a whole half is passed over.
+    if (a.fill_bytes + occupied > half_room() && a.fill_bytes != 0) {
+        a.submit_threshold = a.chunks_per_buffer;
+        submit_audio_block();
+    }
+    if (a.fill_bytes + occupied > half_room()) {
+        a.queue_busy = 0;
+        unmask_card_line();
+        skip_chunk(file, length);
+        return;
+    }
+    movie_read(file, far_bytes(a.audio_buffer[a.fill_half]) + a.fill_bytes, occupied);
+    // The pad byte of an odd chunk lands behind its data; the next chunk overwrites it.
+    a.fill_bytes = static_cast<uint16_t>(a.fill_bytes + length);
+    ++a.fill_chunks;
+    if (a.fill_chunks == a.submit_threshold || a.queue_busy == 0) {
+        a.submit_threshold = a.chunks_per_buffer;
+        submit_audio_block();
+    }
+    a.queue_busy = 0;
+    unmask_card_line();
+}
+
+void submit_audio_block()
+{
+    if (!movie_state.sound_active)
+        return;
+    audio_stream_record& a = audio_stream;
+    wait_for_block_end();
+    // A half of zero-length chunks only: the DSP is told length - 1, so no block of 0
+    // bytes can be sent. The half starts over.
+    if (a.fill_bytes == 0) {
+        a.fill_chunks = 0;
+        return;
+    }
+    sb_start_dma(a.audio_buffer_phys[a.fill_half], a.fill_bytes);
+    a.fill_bytes = 0;
+    a.fill_chunks = 0;
+    a.fill_half = static_cast<uint16_t>(1 - a.fill_half);
+}
+
+void audio_irq_handler()
+{
+    audio_stream_record& a = audio_stream;
+    // A count that is not FFFFh means the block this interrupt announced has been followed
+    // by another already (the main line handed a half over while the line was masked).
+    if (sb_dma_count_ack() == block_done && a.fill_bytes != 0) {
+        if (a.queue_busy)
+            a.queue_busy = 0;
+        else
+            submit_audio_block();
+    }
+    sb_pic_eoi();
+}
+
+void finish_audio()
+{
+    if (!movie_state.sound_active)
+        return;
+    if (movie_state.break_requested) {
+        sb_reset_dsp();
+        sb_halt_dma();
+    } else {
+        // The block in progress plays out; at its end the handler starts the last, partly
+        // filled half, if the movie left one, and that one plays out too.
+        wait_for_block_end();
+        if (audio_stream.fill_bytes != 0) {
+            mask_card_line();
+            submit_audio_block();
+            unmask_card_line();
+        }
+        wait_for_block_end();
+    }
+    sb_remove_handler();
+    sb_shutdown();
+}
+
+void stop_audio()
+{
+    if (!movie_state.sound_active)
+        return;
+    sb_remove_handler();
+    sb_shutdown();
+}

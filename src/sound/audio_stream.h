@@ -1,4 +1,5 @@
-// The movie's sound track, streamed to the card through a double buffer.
+// The movie's sound track, streamed to the card through a double buffer: one half plays
+// while the 'wb' chunks fill the other.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +16,29 @@ struct pcm_wave_format {
     uint16_t bits_per_sample;
 };
 
-extern pcm_wave_format audio_format;
+struct audio_stream_record {
+    far_pointer audio_buffer[2];
+    uint32_t audio_buffer_phys[2];
+    uint32_t audio_buffer_size;
+    uint16_t chunks_per_buffer;
+    uint16_t submit_threshold;
+    uint16_t fill_half;
+    uint16_t fill_bytes;
+    uint16_t fill_chunks;
+    uint16_t queue_busy;
+};
 
-void open_audio_stream();
+extern pcm_wave_format audio_format;
+extern audio_stream_record audio_stream;
+
+// For the stream header of stream `stream_number` (0 for "00wb" chunks); only the first
+// audio stream of a movie is served.
+void open_audio_stream(uint16_t stream_number);
 void read_audio_format(movie_file* file, uint32_t length);
+// Whether a 'wb' chunk belongs to the stream being served.
+bool serves_audio_chunk(const char* fourcc);
 void queue_audio_chunk(movie_file* file, uint32_t length);
+void submit_audio_block();
+void audio_irq_handler();
 void finish_audio();
 void stop_audio();
