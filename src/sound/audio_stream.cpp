@@ -54,9 +54,19 @@ void wait_for_block_end()
 void mask_card_line() { sb_pic_enable_irq(sb_state.irq, 0); }
 void unmask_card_line() { sb_pic_enable_irq(sb_state.irq, 1); }
 
-// Steps 1 to 6 of the set-up: a half takes 3 x F chunks of up to S bytes, less one chunk
-// at a time until it is under 60000 bytes.
-void size_halves(uint32_t suggested, uint32_t initial_frames)
+// The main line's hand-over. Once a block has started the stream is past its priming, and
+// every later half is handed over full; a half of empty chunks starts nothing and the
+// priming goes on.
+void hand_over()
+{
+    if (audio_stream.fill_bytes != 0)
+        audio_stream.submit_threshold = audio_stream.chunks_per_buffer;
+    submit_audio_block();
+}
+
+}  // namespace
+
+void size_audio_halves(uint32_t suggested, uint32_t initial_frames)
 {
     audio_stream_record& a = audio_stream;
     a.audio_buffer_size = suggested * initial_frames;
@@ -74,8 +84,6 @@ void size_halves(uint32_t suggested, uint32_t initial_frames)
     if (a.chunks_per_buffer < a.submit_threshold)
         a.submit_threshold = a.chunks_per_buffer;
 }
-
-}  // namespace
 
 bool take_pending_audio_format()
 {
@@ -108,7 +116,7 @@ void open_audio_stream(uint16_t stream_number)
     served_stream[1] = digits[1];
 
     const avi_stream_header& header = movie_state.stream_header;
-    size_halves(header.suggested_buffer_size, header.initial_frames);
+    size_audio_halves(header.suggested_buffer_size, header.initial_frames);
     // Halves that come out empty (F = 0, S = 0, S of 60000 or more) could never start a
     // block: the sound stays off and the card is left alone.
     if (audio_stream.audio_buffer_size == 0 || audio_stream.chunks_per_buffer == 0)
@@ -142,26 +150,22 @@ void queue_audio_chunk(movie_file* file, uint32_t length)
     audio_stream_record& a = audio_stream;
     mask_card_line();
     a.queue_busy = 1;
-    // A chunk is never written beyond the half's room: the half goes to the card first if
-    // it holds data, and a chunk larger than a whole half is passed over.
-    if (a.fill_bytes + occupied > half_room() && a.fill_bytes != 0) {
-        a.submit_threshold = a.chunks_per_buffer;
-        submit_audio_block();
-    }
-    if (a.fill_bytes + occupied > half_room()) {
+    // A chunk is never written beyond the half's room: one larger than a whole half is
+    // passed over, and a half too full for the next chunk goes to the card first.
+    if (occupied > half_room()) {
         a.queue_busy = 0;
         unmask_card_line();
         skip_chunk(file, length);
         return;
     }
+    if (a.fill_bytes + occupied > half_room())
+        hand_over();
     movie_read(file, far_bytes(a.audio_buffer[a.fill_half]) + a.fill_bytes, occupied);
     // The pad byte of an odd chunk lands behind its data; the next chunk overwrites it.
     a.fill_bytes = static_cast<uint16_t>(a.fill_bytes + length);
     ++a.fill_chunks;
-    if (a.fill_chunks == a.submit_threshold || a.queue_busy == 0) {
-        a.submit_threshold = a.chunks_per_buffer;
-        submit_audio_block();
-    }
+    if (a.fill_chunks == a.submit_threshold || a.queue_busy == 0)
+        hand_over();
     a.queue_busy = 0;
     unmask_card_line();
 }
