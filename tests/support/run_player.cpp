@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -47,13 +48,32 @@ std::vector<char*> pointers(std::vector<std::string>& texts)
 
 }  // namespace
 
-player_run run_player(const player_options& options)
+player_run run_player(const player_options& options) { return run_program(TRELUMO_BINARY, options); }
+
+bool program_available(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    if (path == nullptr)
+        return false;
+    std::string folders = path;
+    size_t start = 0;
+    while (start <= folders.size()) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string candidate = folders.substr(start, end - start) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+player_run run_program(const std::string& program, const player_options& options)
 {
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
         throw std::runtime_error("pipe failed");
 
-    std::vector<std::string> argv_texts = {TRELUMO_BINARY};
+    std::vector<std::string> argv_texts = {program};
     argv_texts.insert(argv_texts.end(), options.arguments.begin(), options.arguments.end());
     std::vector<std::string> env_texts = child_environment(options);
     std::vector<char*> argv = pointers(argv_texts);
@@ -68,7 +88,8 @@ player_run run_player(const player_options& options)
         dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
             close(fd);
-        execve(argv[0], argv.data(), envp.data());
+        environ = envp.data();
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     close(in_pipe[0]);

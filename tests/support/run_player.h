@@ -23,4 +23,8 @@ struct player_options {
 };
 
 player_run run_player(const player_options& options);
+// Any program, found on PATH when `program` has no slash.
+player_run run_program(const std::string& program, const player_options& options);
+// Whether a program is on PATH.
+bool program_available(const std::string& program);
 
