@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/pc/audio_sink.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/stream_keys.h"
@@ -24,6 +28,23 @@ pc_machine::pc_machine(const machine_config& boot_config)
 {
     bus.attach(0x20, 0x21, &pic);
     bus.attach(0xA0, 0xA1, &pic);
+    bus.attach(0x00, 0x0F, &dma);
+    for (const uint16_t page_port : dma_controller::page_ports)
+        bus.attach(page_port, page_port, &dma);
+    if (config.card) {
+        card = std::make_unique<sound_blaster_pro>(*config.card, clock, dma, pic);
+        bus.attach(card->base(), card->last_port(), card.get());
+        clocked_devices.push_back(card.get());
+    }
+    if (clock.source() == time_source::real) {
+        // A program polling a DMA count that has not moved waits for the sound to go on:
+        // a short sleep instead of a spin, then the devices catch up with the host clock.
+        dma.set_unmoved_count_wait([this] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            for (clocked_device* device : clocked_devices)
+                device->run_until(this->clock.now_us());
+        });
+    }
     keyboard.set_source(boot_key_source(config));
 }
 
@@ -64,6 +85,14 @@ void machine_set_exit_hook(std::function<void(int)> hook) { pc().exit_hook = std
 
 void machine_raise_line(int line) { pc().pic.raise_line(line); }
 
+void machine_set_audio_sink(audio_sink* sink)
+{
+    pc_machine& m = pc();
+    m.audio = sink;
+    if (m.card)
+        m.card->set_sink(sink);
+}
+
 uint8_t machine_video_mode() { return pc().video_mode; }
 const std::array<uint8_t, 768>& machine_dac() { return pc().dac.values(); }
 uint64_t machine_time_us() { return pc().clock.now_us(); }
@@ -99,15 +128,14 @@ machine_report machine_report_now()
         .vectors_changed = m.vectors.changed_since_boot(),
         .pic_masks = {m.pic.master().mask, m.pic.slave().mask},
         .pic_masks_boot = machine_pic_masks_at_boot(),
-        // Until the card and the DMA controller are on the bus they keep their boot state:
-        // no mixer register changed, all four channels masked, nothing played.
-        .mixer_changed = {},
-        .dma_masked = {0, 1, 2, 3},
-        .speaker = false,
-        .dsp_playing = false,
+        // A machine without a card reports one that never left its boot state.
+        .mixer_changed = m.card ? m.card->mixer().changed_since_boot() : std::vector<uint8_t>{},
+        .dma_masked = m.dma.masked_channels(),
+        .speaker = m.card && m.card->dsp().speaker(),
+        .dsp_playing = m.card && m.card->output().in_block(),
         .interrupts = m.interrupt_flag,
-        .audio_bytes = 0,
-        .audio_idle = 0,
+        .audio_bytes = m.card ? m.card->output().bytes_played() : 0,
+        .audio_idle = m.card ? m.card->output().idle_starts() : 0,
         .time_ms = m.clock.now_ms(),
     };
 }

@@ -11,11 +11,13 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/clocked_device.h"
 #include "platform/pc/dac.h"
+#include "platform/pc/dma_controller.h"
 #include "platform/pc/keyboard.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/movie_file.h"
 #include "platform/pc/pic_pair.h"
 #include "platform/pc/port_bus.h"
+#include "platform/pc/sound_blaster_pro.h"
 #include "platform/pc/vectors.h"
 
 struct pc_machine {
@@ -28,6 +30,10 @@ struct pc_machine {
     virtual_clock clock;
     port_bus bus;
     pic_pair pic;
+    dma_controller dma;
+    // None when the machine has no card.
+    std::unique_ptr<sound_blaster_pro> card;
+    audio_sink* audio = nullptr;
     vector_table vectors;
     vga_dac dac;
     bios_text text;
