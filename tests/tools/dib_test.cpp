@@ -97,6 +97,51 @@ TEST(dib_layout_checks, refuses_a_picture_with_the_wrong_pixel_count)
     EXPECT_THROW(mm::encode_dib24(colours), std::invalid_argument);
 }
 
+TEST(dib_layout_checks, thirty_two_bits_are_blue_green_red_and_a_zero)
+{
+    mm::rgb_picture picture(2, 2);
+    picture.at(0, 0) = {1, 2, 3};
+    picture.at(1, 0) = {4, 5, 6};
+    picture.at(0, 1) = {7, 8, 9};
+    picture.at(1, 1) = {10, 11, 12};
+    EXPECT_EQ(mm::encode_dib32(picture), (mm::bytes{9, 8, 7, 0, 12, 11, 10, 0, 3, 2, 1, 0, 6, 5, 4, 0}));
+}
+
+struct packed_case {
+    unsigned bits;
+    uint32_t width;
+    std::vector<uint8_t> bottom_row;  // the picture's two rows: this one, and all zeros above
+    mm::bytes frame;
+};
+
+void PrintTo(const packed_case& c, std::ostream* os) { *os << c.width << " pixels of " << c.bits << " bits"; }
+
+class dib_packed : public testing::TestWithParam<packed_case> {};
+
+TEST_P(dib_packed, packs_the_leftmost_pixel_into_the_top_bits)
+{
+    const packed_case& c = GetParam();
+    mm::indexed_picture picture(c.width, 2);
+    for (uint32_t x = 0; x < c.width; ++x) picture.at(x, 1) = c.bottom_row[x];
+    EXPECT_EQ(mm::encode_dib_packed(picture, c.bits), c.frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, dib_packed,
+    testing::Values(packed_case{4, 3, {1, 2, 3}, {0x12, 0x30, 0, 0, 0, 0, 0, 0}},
+                    packed_case{1, 10, {1, 0, 1, 1, 0, 0, 0, 1, 1, 1}, {0xB1, 0xC0, 0, 0, 0, 0, 0, 0}},
+                    packed_case{2, 5, {3, 2, 1, 0, 3}, {0xE4, 0xC0, 0, 0, 0, 0, 0, 0}},
+                    // 40 pixels of 1 bit: 5 bytes, padded to 8.
+                    packed_case{1, 40, std::vector<uint8_t>(40, 1),
+                                {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}));
+
+TEST(dib_layout_checks, packed_indices_must_fit_their_bits)
+{
+    EXPECT_THROW(mm::encode_dib_packed(mm::indexed_picture(2, 1, 16), 4), std::invalid_argument);
+    EXPECT_THROW(mm::encode_dib_packed(mm::indexed_picture(2, 1, 2), 1), std::invalid_argument);
+    EXPECT_THROW(mm::encode_dib_packed(mm::indexed_picture(2, 1, 0), 3), std::invalid_argument);
+}
+
 TEST(dib_pixel_555, packs_the_top_five_bits_with_bit_15_clear)
 {
     EXPECT_EQ(mm::pixel_555({255, 255, 255}), 0x7FFF);

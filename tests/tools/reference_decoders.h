@@ -81,7 +81,11 @@ msvc_result decode_msvc(const byte_block& data, uint32_t width, uint32_t height,
         }
         const uint8_t high = uint8_t(w >> 8);
         const bool end = w == 0 && (eight_bit || block >= blocks);
-        if (end) break;
+        if (end) {
+            // The rest of the picture stays as it was, as if skipped.
+            for (uint32_t i = block; i < blocks; ++i) result.kinds[i] = block_kind::skip;
+            break;
+        }
         if (block >= blocks) {
             result.fault = "a code after the last block: " + std::to_string(w);
             return result;

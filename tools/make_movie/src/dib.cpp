@@ -52,4 +52,41 @@ bytes encode_dib24(const rgb_picture& picture) {
     });
 }
 
+bytes encode_dib32(const rgb_picture& picture) {
+    return bottom_up_rows(picture, 32, [](bytes& out, rgb c) {
+        put_u8(out, c.blue);
+        put_u8(out, c.green);
+        put_u8(out, c.red);
+        put_u8(out, 0);
+    });
+}
+
+bytes encode_dib_packed(const indexed_picture& picture, unsigned bits_per_pixel) {
+    if (bits_per_pixel != 1 && bits_per_pixel != 2 && bits_per_pixel != 4)
+        throw std::invalid_argument("packed indices have 1, 2 or 4 bits, not " +
+                                    std::to_string(bits_per_pixel));
+    const unsigned limit = 1u << bits_per_pixel;
+    for (uint8_t index : picture.pixels)
+        if (index >= limit)
+            throw std::invalid_argument("index " + std::to_string(index) + " does not fit in " +
+                                        std::to_string(bits_per_pixel) + " bits");
+    // Pixels are gathered into the row's bytes as they come; a byte is complete after
+    // 8 / bits pixels, and a row's last byte is completed with zero bits.
+    const unsigned per_byte = 8 / bits_per_pixel;
+    unsigned filled = 0;
+    uint8_t pending = 0;
+    uint32_t column = 0;
+    return bottom_up_rows(picture, bits_per_pixel, [&](bytes& out, uint8_t index) {
+        pending = uint8_t(pending | index << (8 - bits_per_pixel * (filled + 1)));
+        ++filled;
+        ++column;
+        if (filled == per_byte || column == picture.width) {
+            put_u8(out, pending);
+            pending = 0;
+            filled = 0;
+        }
+        if (column == picture.width) column = 0;
+    });
+}
+
 }  // namespace make_movie

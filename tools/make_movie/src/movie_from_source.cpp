@@ -13,6 +13,11 @@ uint32_t frame_period_us(double fps) {
 
 movie movie_from_source(const frame_source& source, frame_encoder& encoder,
                         const source_options& options) {
+    encoder.check(source);
+    const std::string type = options.chunk_type.value_or(encoder.chunk_type());
+    if (type.size() != 2)
+        throw std::invalid_argument("a chunk type has two characters, not '" + type + "'");
+
     video_format video;
     video.width = source.width();
     video.height = source.height();
@@ -20,9 +25,9 @@ movie movie_from_source(const frame_source& source, frame_encoder& encoder,
     video.compression = encoder.compression();
     video.handler = encoder.handler();
     if (encoder.uses_palette()) {
-        if (source.colours().empty())
+        video.colours = encoder.stream_colours(source);
+        if (video.colours.empty())
             throw std::invalid_argument("a palettised movie needs a source with a palette");
-        video.colours = source.colours();
     }
 
     movie m;
@@ -30,7 +35,6 @@ movie movie_from_source(const frame_source& source, frame_encoder& encoder,
     m.layout = options.layout;
     m.streams.push_back(video_stream(std::move(video)));
 
-    const std::string type = encoder.chunk_type();
     for (size_t n = 0; n < source.frame_count(); ++n) {
         record r;
         if (auto change = options.palette_changes.find(n); change != options.palette_changes.end())

@@ -22,6 +22,11 @@ bytes encode_dib8(const indexed_picture& picture);
 bytes encode_dib16(const rgb_picture& picture);
 // Three bytes a pixel: blue, green, red.
 bytes encode_dib24(const rgb_picture& picture);
+// Four bytes a pixel: blue, green, red, 0.
+bytes encode_dib32(const rgb_picture& picture);
+// Palette indices packed into bytes, the leftmost pixel in the top bits: 1, 2 or 4 bits a
+// pixel. Throws std::invalid_argument for an index that does not fit those bits.
+bytes encode_dib_packed(const indexed_picture& picture, unsigned bits_per_pixel);
 
 uint16_t pixel_555(rgb colour);
 

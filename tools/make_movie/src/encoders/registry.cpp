@@ -1,25 +1,94 @@
 #include "make_movie/encoders/registry.h"
 
+#include <algorithm>
+
+#include "make_movie/encoders/opaque.h"
+#include "make_movie/encoders/rle8.h"
 #include "make_movie/encoders/uncompressed.h"
+#include "make_movie/encoders/yvu9.h"
 
 namespace make_movie {
 
-std::unique_ptr<frame_encoder> make_encoder(std::string_view codec, uint16_t bit_count,
-                                            std::string& error) {
-    if (codec == "none") {
-        if (bit_count != 8 && bit_count != 16 && bit_count != 24) {
-            error = "uncompressed frames have 8, 16 or 24 bits a pixel, not " +
-                    std::to_string(bit_count);
-            return nullptr;
-        }
-        return std::make_unique<uncompressed_encoder>(bit_count);
-    }
-    error = "unknown codec '" + std::string(codec) + "' (known:";
-    for (const std::string& name : codec_names()) error += " " + name;
-    error += ")";
-    return nullptr;
+namespace {
+
+struct codec_entry {
+    const char* name;
+    uint16_t default_bits;
+    std::vector<uint16_t> depths;
+};
+
+const std::vector<codec_entry>& codecs() {
+    static const std::vector<codec_entry> all = {
+        {"dib", 8, {1, 2, 4, 8, 16, 24, 32}},
+        {"none", 8, {1, 2, 4, 8, 16, 24, 32}},
+        {"msvc", 16, {8, 16}},
+        {"rle", 8, {8}},
+        {"yvu9", 9, {9}},
+        {"other", 24, {8, 16, 24}},
+    };
+    return all;
 }
 
-std::vector<std::string> codec_names() { return {"none"}; }
+const codec_entry* find_codec(std::string_view name) {
+    const auto& all = codecs();
+    auto it = std::find_if(all.begin(), all.end(), [&](const codec_entry& c) { return name == c.name; });
+    return it == all.end() ? nullptr : &*it;
+}
+
+std::string depth_list(const std::vector<uint16_t>& depths) {
+    std::string text;
+    for (size_t i = 0; i < depths.size(); ++i) {
+        if (i) text += i + 1 == depths.size() ? " or " : ", ";
+        text += std::to_string(depths[i]);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::unique_ptr<frame_encoder> make_encoder(std::string_view codec,
+                                            const encoder_settings& settings, std::string& error) {
+    const codec_entry* entry = find_codec(codec);
+    if (!entry) {
+        error = "unknown codec '" + std::string(codec) + "' (known:";
+        for (const std::string& name : codec_names()) error += " " + name;
+        error += ")";
+        return nullptr;
+    }
+    const uint16_t bits = settings.bit_count.value_or(entry->default_bits);
+    if (std::find(entry->depths.begin(), entry->depths.end(), bits) == entry->depths.end()) {
+        error = std::string(entry->name == std::string_view("none") ? "uncompressed" : entry->name) +
+                " frames have " + depth_list(entry->depths) + " bits a pixel, not " +
+                std::to_string(bits);
+        return nullptr;
+    }
+    const std::string_view name = entry->name;
+    if (name == "dib" || name == "none") return std::make_unique<uncompressed_encoder>(bits);
+    if (name == "msvc") {
+        if (bits == 8) return std::make_unique<msvc8_encoder>(settings.blocks);
+        return std::make_unique<msvc16_encoder>(settings.blocks);
+    }
+    if (name == "rle") return std::make_unique<rle8_encoder>();
+    if (name == "yvu9") return std::make_unique<yvu9_encoder>();
+    return std::make_unique<opaque_encoder>(settings.handler, bits);
+}
+
+std::unique_ptr<frame_encoder> make_encoder(std::string_view codec, uint16_t bit_count,
+                                            std::string& error) {
+    encoder_settings settings;
+    settings.bit_count = bit_count;
+    return make_encoder(codec, settings, error);
+}
+
+std::vector<std::string> codec_names() {
+    std::vector<std::string> names;
+    for (const codec_entry& c : codecs()) names.push_back(c.name);
+    return names;
+}
+
+uint16_t default_bit_count(std::string_view codec) {
+    const codec_entry* entry = find_codec(codec);
+    return entry ? entry->default_bits : 0;
+}
 
 }  // namespace make_movie

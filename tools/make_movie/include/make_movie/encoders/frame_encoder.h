@@ -27,8 +27,13 @@ public:
     // biCompression and biBitCount of the stream format.
     virtual uint32_t compression() const = 0;
     virtual uint16_t bit_count() const = 0;
-    // Whether the stream format carries the source's palette (8 bits a pixel or fewer).
+    // Whether the stream format carries a palette (8 bits a pixel or fewer).
     virtual bool uses_palette() const = 0;
+    // The palette the stream format carries, when it carries one: by default the source's.
+    virtual palette stream_colours(const frame_source& source) const { return source.colours(); }
+    // Throws std::invalid_argument for a source the format cannot hold (a size it does not
+    // allow); called once before the first frame.
+    virtual void check(const frame_source& source) const { (void)source; }
     // Frames are asked for in order, 0, 1, 2 ..., so an encoder may keep the previous one.
     virtual encoded_frame encode(const frame_source& source, size_t n) = 0;
 };
