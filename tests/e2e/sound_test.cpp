@@ -2,6 +2,7 @@
 // bit and its mixer put back as found on every way out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "test_movies.h"
@@ -127,7 +128,9 @@ TEST_P(SoundLayouts, TheCardPlaysEveryByteOnceInOrder)
     ASSERT_TRUE(p.wav_present);
     EXPECT_EQ(p.wav_channels, GetParam().channels);
     EXPECT_EQ(p.samples.size(), m.track.size());
-    EXPECT_TRUE(p.samples == m.track) << "the bytes played differ from the movie's sound";
+    const auto differ = std::mismatch(p.samples.begin(), p.samples.end(), m.track.begin(), m.track.end());
+    EXPECT_TRUE(differ.first == p.samples.end())
+        << "the bytes played differ from the movie's sound from byte " << (differ.first - p.samples.begin());
     EXPECT_EQ(p.machine.at("audio_bytes"), std::to_string(m.track.size()));
     expect_card_as_found(p);
 }

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -15,7 +16,11 @@ std::filesystem::path scratch_folder(const std::string& name)
         if (made == nullptr)
             throw std::runtime_error("mkdtemp failed");
         std::filesystem::path path = made;
-        std::atexit([] {
+        // TRELUMO_KEEP_TEST_FILES keeps the scratch files for a look after a failure.
+        if (std::getenv("TRELUMO_KEEP_TEST_FILES") != nullptr)
+            std::fprintf(stderr, "test files kept in %s\n", path.c_str());
+        else
+            std::atexit([] {
             std::error_code ignored;
             std::filesystem::remove_all(root, ignored);
         });
