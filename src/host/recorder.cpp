@@ -120,6 +120,8 @@ void recorder::finish(int exit_code)
 {
     std::fflush(screens_);
     std::string error;
+    if (!audio_.finish(&error))
+        report_failure((dir_ / "audio.wav").string(), error);
     const std::filesystem::path path = dir_ / "machine.txt";
     if (!write_whole_file(path, format_machine_report(machine_report_now(), exit_code), &error))
         report_failure(path.string(), error);

@@ -1,5 +1,5 @@
-// The recording of a headless run: a picture at every capture, listed in screens.tsv, and
-// machine.txt at exit.
+// The recording of a headless run: a picture at every capture, listed in screens.tsv, the
+// card's sound in audio.wav, and machine.txt at exit.
 #pragma once
 
 #include <cstdio>
@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "host/audio_track.h"
+#include "platform/pc/audio_sink.h"
 #include "platform/pc/machine.h"
 
 class recorder : public machine_observer {
@@ -17,11 +19,14 @@ public:
     ~recorder() override;
 
     void capture(uint64_t index) override;
-    // Writes machine.txt.
+    // Where the card's output goes to become audio.wav: the machine's audio sink.
+    audio_sink* audio() { return &audio_; }
+    // Finishes audio.wav and writes machine.txt.
     void finish(int exit_code);
 
 private:
-    recorder(std::filesystem::path dir, std::FILE* screens) : dir_(std::move(dir)), screens_(screens) {}
+    recorder(std::filesystem::path dir, std::FILE* screens)
+        : dir_(std::move(dir)), screens_(screens), audio_(dir_ / "audio.wav") {}
     static void report_failure(const std::string& what, const std::string& reason);
     // A failing capture is reported once, not at every frame; the recording goes on with
     // what can be written.
@@ -29,5 +34,6 @@ private:
 
     std::filesystem::path dir_;
     std::FILE* screens_;
+    audio_track audio_;
     bool capture_failure_reported_ = false;
 };
