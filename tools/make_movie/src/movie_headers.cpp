@@ -4,6 +4,7 @@
 
 #include "make_movie/dib.h"
 #include "make_movie/movie.h"
+#include "make_movie/sound.h"
 #include "movie_statistics.h"
 
 namespace make_movie {
@@ -29,12 +30,6 @@ uint16_t block_align_of(const audio_format& a) {
     return uint16_t(a.channels * ((a.bits_per_sample + 7) / 8));
 }
 
-uint32_t default_initial_frames(const movie& m) {
-    if (m.micro_sec_per_frame == 0) return 1;
-    uint32_t frames = (750000 + m.micro_sec_per_frame / 2) / m.micro_sec_per_frame;
-    return frames ? frames : 1;
-}
-
 stream_header video_stream_header(const movie& m, size_t number, const video_format& v) {
     stream_statistics stats = statistics_of(m, unsigned(number));
     stream_header h;
@@ -58,7 +53,7 @@ stream_header audio_stream_header(const movie& m, size_t number, const audio_for
     stream_header h;
     h.type = "auds";
     h.handler = fourcc(0, 0, 0, 0);
-    h.initial_frames = a.initial_frames ? *a.initial_frames : default_initial_frames(m);
+    h.initial_frames = a.initial_frames ? *a.initial_frames : usual_initial_frames(m.micro_sec_per_frame);
     // One sample frame (a block) is the unit of the stream: dwRate / dwScale blocks a second.
     h.scale = block_align;
     h.rate = a.samples_per_sec * block_align;

@@ -42,7 +42,7 @@ const subcommand* find_subcommand(const std::string& name) {
 }  // namespace
 
 const std::vector<subcommand>& subcommands() {
-    static const std::vector<subcommand> all = {pattern_subcommand()};
+    static const std::vector<subcommand> all = {pattern_subcommand(), pictures_subcommand(), rewrap_subcommand()};
     return all;
 }
 

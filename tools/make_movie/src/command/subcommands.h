@@ -20,6 +20,8 @@ struct subcommand {
 const std::vector<subcommand>& subcommands();
 
 subcommand pattern_subcommand();
+subcommand pictures_subcommand();
+subcommand rewrap_subcommand();
 
 // Prints "make_movie: MESSAGE" and the pointer to the help; returns exit_bad_arguments.
 int bad_arguments(std::ostream& err, const std::string& message);

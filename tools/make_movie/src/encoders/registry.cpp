@@ -57,7 +57,8 @@ std::unique_ptr<frame_encoder> make_encoder(std::string_view codec,
     }
     const uint16_t bits = settings.bit_count.value_or(entry->default_bits);
     if (std::find(entry->depths.begin(), entry->depths.end(), bits) == entry->depths.end()) {
-        error = std::string(entry->name == std::string_view("none") ? "uncompressed" : entry->name) +
+        const std::string_view name = entry->name;
+        error = std::string(name == "none" || name == "dib" ? "uncompressed" : name) +
                 " frames have " + depth_list(entry->depths) + " bits a pixel, not " +
                 std::to_string(bits);
         return nullptr;

@@ -1,0 +1,57 @@
+// Sound tracks: 8-bit unsigned PCM samples (silence is 80h), channels interleaved, cut
+// into the 'wb' chunks of an interleaved movie.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "make_movie/bytes.h"
+#include "make_movie/movie.h"
+
+namespace make_movie {
+
+struct sound {
+    uint16_t channels = 1;
+    uint32_t samples_per_sec = 22050;
+    // One byte a sample, left before right in stereo.
+    bytes samples;
+
+    // Sample frames: one sample of every channel.
+    size_t frames() const { return channels ? samples.size() / channels : 0; }
+};
+
+// A few bars of a simple melody, repeated to fill the time: each note a tone with one
+// overtone, a quick attack and a decay, so the notes are heard apart. The same for every
+// call; in stereo both channels carry it. Throws std::invalid_argument for a rate of 0 or
+// a channel count other than 1 or 2.
+sound tones(double seconds, uint32_t samples_per_sec = 22050, uint16_t channels = 1);
+
+// An 8-bit PCM WAV file, mono or stereo (WAVE_FORMAT_PCM, or WAVE_FORMAT_EXTENSIBLE with the
+// PCM subformat). Throws std::invalid_argument, naming the file, for anything else.
+sound read_wav(const std::string& path);
+sound parse_wav(const bytes& data, const std::string& name);
+
+struct sound_layout {
+    // Frames' worth of sound the track runs ahead of the picture: the first chunk carries
+    // their sound besides its own, as interleaved files of the time had it.
+    uint32_t initial_frames = 0;
+    // The bytes of every chunk after that; 0 for the sound of one frame's time, counted so
+    // that the chunks up to any frame hold its time's sound exactly rounded.
+    size_t chunk_bytes = 0;
+};
+
+// The sizes of the chunks, in bytes, that carry total_bytes of sound; the last may be short.
+// A period of 0 gives chunks of one sample frame when chunk_bytes is 0.
+std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels, uint32_t samples_per_sec,
+                                      uint32_t micro_sec_per_frame, const sound_layout& layout);
+
+// The frames in 0.75 s, at least 1: the usual lead of the sound over the picture.
+uint32_t usual_initial_frames(uint32_t micro_sec_per_frame);
+
+// Adds the sound as a new stream (after those the movie has) whose chunk k opens record k;
+// when the sound outlasts the records, records of sound alone follow. The stream header's
+// dwInitialFrames is layout.initial_frames.
+void add_sound(movie& m, const sound& track, const sound_layout& layout);
+
+}  // namespace make_movie

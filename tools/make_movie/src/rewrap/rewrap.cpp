@@ -1,0 +1,194 @@
+#include "make_movie/rewrap.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "input_movie.h"
+#include "make_movie/dib.h"
+#include "make_movie/movie.h"
+#include "make_movie/sound.h"
+
+namespace make_movie {
+
+namespace {
+
+using rewrap_detail::input_audio;
+using rewrap_detail::input_movie;
+using rewrap_detail::input_video;
+
+// The largest chunk a player that reads with 16-bit offsets takes whole, its pad included.
+constexpr size_t max_playable_chunk = 65534;
+
+bool same_code(fourcc a, const char* text) {
+    for (int i = 0; i < 4; ++i) {
+        uint8_t c = a.code[i];
+        if (c >= 'a' && c <= 'z') c = uint8_t(c - 'a' + 'A');
+        if (c != uint8_t(text[i])) return false;
+    }
+    return true;
+}
+
+bool is_code(const input_video& v, const char* text) {
+    return same_code(fourcc(uint8_t(v.format.compression), uint8_t(v.format.compression >> 8),
+                            uint8_t(v.format.compression >> 16), uint8_t(v.format.compression >> 24)),
+                     text) ||
+           same_code(v.header.handler, text);
+}
+
+bool is_uncompressed(const input_video& v) {
+    switch (v.format.bit_count) {
+    case 1: case 2: case 4: case 8: case 16: case 24: case 32:
+        return v.format.compression == bi_rgb;
+    default:
+        return false;
+    }
+}
+
+// Top-down rows turned bottom-up; a frame that is not whole rows is cut or filled with
+// zero rows to the picture's size first.
+bytes flipped(bytes frame, size_t stride, size_t rows, bool& resized_any) {
+    if (frame.empty() || stride == 0) return frame;
+    if (frame.size() != stride * rows) {
+        resized_any = true;
+        frame = resized(std::move(frame), stride * rows);
+    }
+    bytes out(frame.size());
+    for (size_t r = 0; r < rows; ++r)
+        std::copy_n(frame.begin() + long(r * stride), stride, out.begin() + long((rows - 1 - r) * stride));
+    return out;
+}
+
+// YUV9 stores U before V; YVU9 the other way round.
+bytes chroma_swapped(bytes frame, size_t luma, size_t chroma) {
+    if (frame.size() != luma + 2 * chroma) return frame;
+    std::swap_ranges(frame.begin() + long(luma), frame.begin() + long(luma + chroma), frame.begin() + long(luma + chroma));
+    return frame;
+}
+
+uint32_t frame_period(const input_movie& in) {
+    if (in.avih.micro_sec_per_frame) return in.avih.micro_sec_per_frame;
+    if (in.video.header.rate)
+        return uint32_t(std::min<uint64_t>(uint64_t(in.video.header.scale) * 1000000 / in.video.header.rate, UINT32_MAX));
+    return 66667;
+}
+
+sound sound_of(const input_audio& a, std::vector<std::string>& notes) {
+    if (a.format_tag != wave_format_pcm)
+        throw std::invalid_argument("the sound stream is in format " + std::to_string(a.format_tag) +
+                                    ", not PCM (ffmpeg's -c:a pcm_u8 writes one that is; -an leaves it out)");
+    if (a.channels != 1 && a.channels != 2)
+        throw std::invalid_argument("the sound stream has " + std::to_string(a.channels) +
+                                    " channels; mono or stereo is played");
+    if (a.samples_per_sec == 0) throw std::invalid_argument("the sound stream has a sample rate of 0");
+    sound out;
+    out.channels = a.channels;
+    out.samples_per_sec = a.samples_per_sec;
+    if (a.bits_per_sample == 8) {
+        out.samples = a.samples;
+    } else if (a.bits_per_sample == 16) {
+        // Signed little-endian words to unsigned bytes: the high byte, its sign flipped.
+        out.samples.reserve(a.samples.size() / 2);
+        for (size_t i = 1; i < a.samples.size(); i += 2) out.samples.push_back(uint8_t(a.samples[i] ^ 0x80));
+        notes.push_back("16-bit sound turned into 8-bit");
+    } else {
+        throw std::invalid_argument("the sound stream has " + std::to_string(a.bits_per_sample) +
+                                    "-bit samples; 8 and 16 bits are rewrapped");
+    }
+    out.samples.resize(out.samples.size() - out.samples.size() % out.channels);
+    return out;
+}
+
+}  // namespace
+
+rewrap_result rewrap(const bytes& input, const rewrap_options& options) {
+    input_movie in = rewrap_detail::read_input_movie(input);
+    rewrap_result result;
+    result.notes = std::move(in.notes);
+    input_video& v = in.video;
+
+    video_format format;
+    format.width = uint32_t(v.format.width < 0 ? -int64_t(v.format.width) : v.format.width);
+    format.height = uint32_t(v.format.height < 0 ? -int64_t(v.format.height) : v.format.height);
+    format.bit_count = v.format.bit_count;
+    format.compression = v.format.compression;
+    format.handler = v.header.handler;
+    format.colours = v.colours;
+    if (format.width == 0 || format.height == 0)
+        throw std::invalid_argument("the video format gives a picture of " + std::to_string(format.width) + " x " +
+                                    std::to_string(format.height));
+
+    std::string type = "dc";
+    bool flip = false, swap_chroma = false;
+    if (is_code(v, "YVU9") || is_code(v, "YUV9")) {
+        type = "rt";
+        swap_chroma = is_code(v, "YUV9");
+        format.handler = "YVU9";
+        format.compression = fourcc("YVU9").value();
+        format.bit_count = 9;
+        if (swap_chroma) result.notes.push_back("YUV9 frames stored as YVU9 (chroma planes swapped)");
+    } else if (is_uncompressed(v)) {
+        type = "db";
+        flip = v.format.height < 0;
+        if (v.header.handler == fourcc(0, 0, 0, 0)) format.handler = "DIB ";
+        if (flip) result.notes.push_back("top-down frames turned bottom-up");
+    } else if (v.format.compression == bi_rle8) {
+        format.handler = "RLE ";
+    } else if (is_code(v, "MSVC") || is_code(v, "CRAM") || is_code(v, "WHAM")) {
+        format.handler = "MSVC";
+    } else if (v.header.handler == fourcc(0, 0, 0, 0)) {
+        format.handler = fourcc(uint8_t(v.format.compression), uint8_t(v.format.compression >> 8),
+                                uint8_t(v.format.compression >> 16), uint8_t(v.format.compression >> 24));
+    }
+
+    movie m;
+    m.micro_sec_per_frame = frame_period(in);
+    stream video = video_stream(format);
+    video.extra_chunks = v.extra_chunks;
+    const bitmap_info_header original = v.format;
+    video.edit_bitmap_header = [original](bitmap_info_header& h) {
+        h.x_pels_per_meter = original.x_pels_per_meter;
+        h.y_pels_per_meter = original.y_pels_per_meter;
+    };
+    m.streams.push_back(std::move(video));
+
+    const size_t stride = dib_stride(format.width, format.bit_count);
+    const size_t luma = size_t(format.width) * format.height;
+    bool resized_any = false;
+    for (rewrap_detail::input_frame& frame : v.frames) {
+        record r;
+        for (bytes& change : frame.palette_changes) r.chunks.push_back(data_chunk(0, "pc", std::move(change)));
+        bytes data = std::move(frame.data);
+        if (flip) data = flipped(std::move(data), stride, format.height, resized_any);
+        if (swap_chroma) data = chroma_swapped(std::move(data), luma, luma / 16);
+        r.chunks.push_back(data_chunk(0, type, std::move(data)));
+        m.records.push_back(std::move(r));
+    }
+    if (resized_any) result.notes.push_back("frames that were not whole pictures cut or filled to size");
+    result.frames = uint32_t(m.records.size());
+
+    if (in.audio) {
+        sound track = sound_of(*in.audio, result.notes);
+        sound_layout layout;
+        if (options.initial_frames) {
+            layout.initial_frames = *options.initial_frames;
+        } else {
+            layout.initial_frames = usual_initial_frames(m.micro_sec_per_frame);
+            // The first chunk carries the lead; it is made shorter rather than too large.
+            while (layout.initial_frames > 1 &&
+                   sound_chunk_sizes(track.samples.size(), track.channels, track.samples_per_sec,
+                                     m.micro_sec_per_frame, layout)
+                           .front() > max_playable_chunk)
+                --layout.initial_frames;
+            if (layout.initial_frames != usual_initial_frames(m.micro_sec_per_frame))
+                result.notes.push_back("the sound's lead cut to " + std::to_string(layout.initial_frames) +
+                                       " frames, so that its first chunk can be played");
+        }
+        result.sound_bytes = track.samples.size();
+        result.initial_frames = layout.initial_frames;
+        add_sound(m, track, layout);
+    }
+    result.file = to_bytes(m);
+    return result;
+}
+
+}  // namespace make_movie

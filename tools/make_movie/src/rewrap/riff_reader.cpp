@@ -1,0 +1,71 @@
+#include "riff_reader.h"
+
+namespace make_movie::rewrap_detail {
+
+namespace {
+
+bool is_list_id(fourcc id) { return id == fourcc("RIFF") || id == fourcc("LIST"); }
+
+std::string name_of(fourcc id) {
+    std::string text;
+    for (uint8_t c : id.code) text += c >= 0x20 && c < 0x7F ? char(c) : '?';
+    return text;
+}
+
+// Nesting deeper than an AVI file ever goes (RIFF, movi, rec) is not followed further.
+constexpr int max_depth = 8;
+
+void read_children(const bytes& data, size_t begin, size_t end, int depth, std::vector<read_node>& out,
+                   std::vector<std::string>& notes) {
+    size_t at = begin;
+    while (end - at >= 8) {
+        read_node n;
+        n.header_offset = at;
+        n.id = get_fourcc(data, at);
+        n.declared_size = get_u32(data, at + 4);
+        n.body_offset = at + 8;
+        const size_t room = end - n.body_offset;
+        n.body_size = n.declared_size;
+        if (n.declared_size > room) {
+            notes.push_back("'" + name_of(n.id) + "' at offset " + std::to_string(at) + " claims " +
+                            std::to_string(n.declared_size) + " bytes, " + std::to_string(room) +
+                            " are there: cut to fit");
+            n.body_size = room;
+        }
+        // A writer that could not go back to fill in a list's size leaves it 0: the list
+        // runs to the end of what holds it.
+        if (is_list_id(n.id) && n.declared_size < 4 && room >= 4) {
+            notes.push_back("'" + name_of(n.id) + "' at offset " + std::to_string(at) + " has no size: taken to run to " +
+                            "the end of what holds it");
+            n.body_size = room;
+        }
+        n.is_list = is_list_id(n.id) && n.body_size >= 4;
+        if (n.is_list) {
+            n.list_type = get_fourcc(data, n.body_offset);
+            if (depth < max_depth)
+                read_children(data, n.body_offset + 4, n.body_offset + n.body_size, depth + 1, n.children, notes);
+        }
+        const size_t next = n.body_offset + n.body_size + (n.body_size & 1);
+        out.push_back(std::move(n));
+        if (next >= end) return;
+        at = next;
+    }
+    if (end > at && end - at < 8 && depth > 0)
+        notes.push_back(std::to_string(end - at) + " stray bytes at offset " + std::to_string(at) + " passed over");
+}
+
+}  // namespace
+
+const read_node* read_node::child(fourcc wanted) const {
+    for (const read_node& c : children)
+        if (c.is_list ? c.list_type == wanted : c.id == wanted) return &c;
+    return nullptr;
+}
+
+read_file read_riff(const bytes& data) {
+    read_file file;
+    read_children(data, 0, data.size(), 0, file.top, file.notes);
+    return file;
+}
+
+}  // namespace make_movie::rewrap_detail

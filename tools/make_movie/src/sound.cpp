@@ -1,0 +1,132 @@
+#include "make_movie/sound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace make_movie {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+struct note {
+    double hertz;  // 0 for a rest
+    double beats;
+};
+
+// Eight bars in C major, a beat a quarter of a second.
+constexpr note melody[] = {
+    {659.26, 1}, {659.26, 1}, {698.46, 1}, {783.99, 1}, {783.99, 1}, {698.46, 1}, {659.26, 1}, {587.33, 1},
+    {523.25, 1}, {523.25, 1}, {587.33, 1}, {659.26, 1}, {659.26, 1.5}, {587.33, 0.5}, {587.33, 2},
+    {392.00, 1}, {523.25, 1}, {659.26, 1}, {783.99, 1}, {1046.50, 2}, {0, 1}, {523.25, 1},
+};
+constexpr double seconds_a_beat = 0.25;
+constexpr double attack_seconds = 0.008;
+// Peak deviation from the 80h midpoint, leaving room for the overtone.
+constexpr double loudness = 80;
+
+}  // namespace
+
+sound tones(double seconds, uint32_t samples_per_sec, uint16_t channels) {
+    if (samples_per_sec == 0) throw std::invalid_argument("a sound needs a sample rate above 0");
+    if (channels != 1 && channels != 2)
+        throw std::invalid_argument("a sound has 1 or 2 channels, not " + std::to_string(channels));
+    sound out;
+    out.channels = channels;
+    out.samples_per_sec = samples_per_sec;
+    const size_t count = seconds > 0 ? size_t(std::llround(seconds * samples_per_sec)) : 0;
+    out.samples.reserve(count * channels);
+
+    double melody_seconds = 0;
+    for (const note& n : melody) melody_seconds += n.beats * seconds_a_beat;
+    size_t note_number = 0;
+    double note_start = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double t = std::fmod(double(i) / samples_per_sec, melody_seconds);
+        if (t < note_start) {
+            note_number = 0;
+            note_start = 0;
+        }
+        while (note_number + 1 < std::size(melody) &&
+               t >= note_start + melody[note_number].beats * seconds_a_beat) {
+            note_start += melody[note_number].beats * seconds_a_beat;
+            ++note_number;
+        }
+        const note& n = melody[note_number];
+        const double into = t - note_start;
+        const double length = n.beats * seconds_a_beat;
+        double envelope = into < attack_seconds ? into / attack_seconds : std::exp(-3.0 * (into - attack_seconds) / length);
+        // The last few milliseconds fade out, so no note ends in a click.
+        envelope *= std::min(1.0, (length - into) / attack_seconds);
+        const double wave = n.hertz > 0 ? std::sin(2 * pi * n.hertz * into) + 0.3 * std::sin(4 * pi * n.hertz * into) : 0;
+        const long value = std::lround(128 + loudness * envelope * wave / 1.3);
+        const uint8_t sample = uint8_t(std::clamp(value, 0L, 255L));
+        for (uint16_t c = 0; c < channels; ++c) out.samples.push_back(sample);
+    }
+    return out;
+}
+
+std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels, uint32_t samples_per_sec,
+                                      uint32_t micro_sec_per_frame, const sound_layout& layout) {
+    const size_t align = channels ? channels : 1;
+    // Sample frames up to the end of frame k: exactly rounded, so every sum is exact.
+    auto until_end_of = [&](uint64_t k) {
+        return size_t(((k + 1) * micro_sec_per_frame * uint64_t(samples_per_sec) + 500000) / 1000000);
+    };
+    std::vector<size_t> sizes;
+    size_t given = 0;
+    auto take = [&](size_t want) {
+        want = std::min(want, total_bytes - given);
+        sizes.push_back(want);
+        given += want;
+    };
+    const uint64_t lead = layout.initial_frames;
+    if (layout.chunk_bytes > 0) {
+        take((lead ? until_end_of(lead - 1) * align : 0) + layout.chunk_bytes);
+        while (given < total_bytes) take(layout.chunk_bytes);
+        return sizes;
+    }
+    if (micro_sec_per_frame == 0 || samples_per_sec == 0) {
+        while (given < total_bytes) take(align);
+        return sizes;
+    }
+    size_t frames_given = 0;
+    for (uint64_t k = lead; given < total_bytes; ++k) {
+        const size_t until = until_end_of(k);
+        take((until - frames_given) * align);
+        frames_given = until;
+    }
+    return sizes;
+}
+
+uint32_t usual_initial_frames(uint32_t micro_sec_per_frame) {
+    if (micro_sec_per_frame == 0) return 1;
+    const uint32_t frames = (750000 + micro_sec_per_frame / 2) / micro_sec_per_frame;
+    return frames ? frames : 1;
+}
+
+void add_sound(movie& m, const sound& track, const sound_layout& layout) {
+    if (track.channels == 0 || track.samples_per_sec == 0)
+        throw std::invalid_argument("a sound needs a channel count and a sample rate");
+    const unsigned number = unsigned(m.streams.size());
+    audio_format format;
+    format.channels = track.channels;
+    format.samples_per_sec = track.samples_per_sec;
+    format.bits_per_sample = 8;
+    format.initial_frames = layout.initial_frames;
+    m.streams.push_back(audio_stream(format));
+
+    const std::vector<size_t> sizes =
+        sound_chunk_sizes(track.samples.size(), track.channels, track.samples_per_sec, m.micro_sec_per_frame, layout);
+    size_t at = 0;
+    for (size_t k = 0; k < sizes.size(); ++k) {
+        if (k >= m.records.size()) m.records.emplace_back();
+        bytes body(track.samples.begin() + long(at), track.samples.begin() + long(at + sizes[k]));
+        at += sizes[k];
+        auto& chunks = m.records[k].chunks;
+        chunks.insert(chunks.begin(), data_chunk(number, "wb", std::move(body)));
+    }
+}
+
+}  // namespace make_movie
