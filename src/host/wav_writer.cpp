@@ -102,6 +102,8 @@ bool wav_writer::append(const uint8_t* bytes, uint64_t count)
 {
     if (!room_for(count))
         return false;
+    if (count == 0)
+        return true;
     if (std::fwrite(bytes, 1, count, file_) != count) {
         fail(std::strerror(errno));
         return false;
