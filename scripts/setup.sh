@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev
+  libsdl2-dev libchafa-dev
+  xvfb xdotool imagemagick tmux
 )
 
 missing=()

@@ -4,40 +4,68 @@
 
 #include <unistd.h>
 
+#include "host/sdl_window.h"
+#include "host/terminal_view.h"
+
 namespace {
 
-// Shows nothing: the picture lives on only in video memory (and in a recording).
-class no_front_end : public front_end {};
+class blank_front_end : public front_end {};
 
-bool display_available()
+// A window is tried only where a desktop says it is there: elsewhere SDL could take over
+// the console's display (KMS/DRM) from under an SSH session.
+bool desktop_present()
 {
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0')
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<front_end> open_terminal_or_none(std::string* reason)
+{
+    if (!isatty(STDOUT_FILENO)) {
+        *reason = "standard output is not a terminal";
+        return nullptr;
+    }
+    return open_terminal_view(STDOUT_FILENO);
 }
 
 }  // namespace
 
-video_choice resolve_video(video_choice choice)
-{
-    if (choice != video_choice::automatic)
-        return choice;
-    if (display_available())
-        return video_choice::window;
-    return isatty(STDOUT_FILENO) ? video_choice::terminal : video_choice::none;
-}
+std::unique_ptr<front_end> no_front_end() { return std::make_unique<blank_front_end>(); }
 
-std::unique_ptr<front_end> open_front_end(video_choice choice, std::string* note)
+std::unique_ptr<front_end> open_front_end(video_choice choice, const window_settings& window,
+                                          std::string* note)
 {
-    switch (resolve_video(choice)) {
-    case video_choice::window:
-        *note = "the window is not available in this build; showing no picture (--video=none)";
-        break;
-    case video_choice::terminal:
-        *note = "the terminal view is not available in this build; showing no picture (--video=none)";
-        break;
-    default:
-        break;
+    std::string reason;
+    switch (choice) {
+    case video_choice::none:
+        return no_front_end();
+    case video_choice::automatic:
+        if (desktop_present())
+            if (auto opened = open_window(window, &reason))
+                return opened;
+        if (auto opened = open_terminal_or_none(&reason))
+            return opened;
+        return no_front_end();
+    case video_choice::window: {
+        if (auto opened = open_window(window, &reason))
+            return opened;
+        std::string terminal_reason;
+        if (auto opened = open_terminal_or_none(&terminal_reason)) {
+            *note = "cannot open a window (" + reason + "); showing the picture in the terminal";
+            return opened;
+        }
+        *note = "cannot open a window (" + reason + "); showing no picture";
+        return no_front_end();
     }
-    return std::make_unique<no_front_end>();
+    case video_choice::terminal:
+        if (auto opened = open_terminal_or_none(&reason))
+            return opened;
+        *note = "cannot show the picture in the terminal (" + reason + "); showing no picture";
+        return no_front_end();
+    }
+    return no_front_end();
 }

@@ -2,14 +2,20 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "host/front_end.h"
 #include "host/host_options.h"
 #include "host/program_environment.h"
 #include "host/recorder.h"
+#include "host/sdl_audio_sink.h"
+#include "host/terminal_keys.h"
+#include "host/terminal_state.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 
@@ -23,8 +29,9 @@ const char host_help[] =
     "Usage: trelumo [HOST-OPTION]... MOVIE [OPTION]...\n"
     "Plays an AVI movie on a virtual PC with VGA and a Sound Blaster Pro.\n"
     "Host options, given before the movie (or ended by a lone --):\n"
-    "  --video=window|terminal|none  where the picture is shown\n"
-    "  --audio=device|none           where the sound goes\n"
+    "  --video=window|terminal|none  where the picture is shown (a window on a desktop,\n"
+    "                                else the terminal when output goes to one)\n"
+    "  --audio=device|none           where the sound goes (the audio device if one opens)\n"
     "  --card=SETTINGS|none          the sound card's port, line and channel (A220 I5 D1)\n"
     "  --cdrom=D                     drive D answers as a CD-ROM drive\n"
     "  --record=DIR                  record screens and a machine report into DIR\n"
@@ -33,7 +40,8 @@ const char host_help[] =
     "  --drive-rate=KIB              simulated time: the movie reads at KIB KiB a second\n"
     "  --keys=SCRIPT                 keys for automation: a,esc,enter,space,ctrl-c,\n"
     "                                ctrl-break or 0xHH, each optionally @N or @Tms\n"
-    "  --scale=N, --fullscreen       the window's size and mode\n"
+    "  --scale=N, --fullscreen       the window's size (N x 320 x 240) and mode;\n"
+    "                                Alt+Enter or F11 toggles, closing it is Ctrl-Break\n"
     "  --help, --version             this text; the version\n"
     "The player's own usage:\n";
 
@@ -67,6 +75,35 @@ std::vector<char*> program_arguments(int argc, char** argv, int first)
         pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
+}
+
+window_settings window_for(const host_options& options, int argc, char** argv)
+{
+    window_settings window;
+    window.scale = options.scale;
+    window.fullscreen = options.fullscreen;
+    window.title = "TRELUMO";
+    if (options.program_first < argc)
+        window.title += " - " + std::filesystem::path(argv[options.program_first]).filename().string();
+    return window;
+}
+
+// The audio device plays in real time only: in simulated time the card has no device to
+// keep pace with.
+std::unique_ptr<sdl_audio_sink> open_sound(const host_options& options)
+{
+    if (options.audio == audio_choice::none || options.record_dir)
+        return nullptr;
+    if (effective_time(options) != time_source::real) {
+        if (options.audio == audio_choice::device)
+            note("the audio device plays in real time only; playing no sound");
+        return nullptr;
+    }
+    std::string reason;
+    std::unique_ptr<sdl_audio_sink> sound = sdl_audio_sink::open(&reason);
+    if (!sound && options.audio == audio_choice::device)
+        note("cannot open the audio device (" + reason + "); playing no sound");
+    return sound;
 }
 
 }  // namespace
@@ -106,20 +143,34 @@ int host_main(int argc, char** argv, program_entry entry)
         }
     }
 
+    terminal_install_restore();
     std::string video_note;
     static std::unique_ptr<front_end> screen;
-    screen = open_front_end(options.record_dir ? video_choice::none : options.video, &video_note);
+    screen = open_front_end(options.record_dir ? video_choice::none : options.video,
+                            window_for(options, argc, argv), &video_note);
     if (!video_note.empty())
         note(video_note);
-    if (options.audio == audio_choice::device)
-        note("the audio device is not available in this build; playing no sound (--audio=none)");
+    static std::unique_ptr<sdl_audio_sink> sound = open_sound(options);
 
     machine_boot(config_for(options));
     machine_add_observer(screen.get());
-    machine_on_shutdown([](int) { screen->shut_down(); });
+    if (sound) {
+        machine_set_audio_sink(sound.get());
+        machine_on_shutdown([](int) { sound->finish(); });
+    }
+    machine_on_shutdown([](int) {
+        screen->shut_down();
+        terminal_restore();
+    });
     if (recording) {
         machine_add_observer(recording.get());
         machine_on_shutdown([](int code) { recording->finish(code); });
+    }
+    if (!options.keys) {
+        // A terminal gives its keys one at a time and unechoed, as a PC keyboard does.
+        const bool terminal = terminal_raw_input(STDIN_FILENO);
+        machine_set_key_source(std::make_unique<host_key_source>(
+            screen.get(), terminal_key_reader(STDIN_FILENO, terminal)));
     }
 
     static std::vector<char*> arguments;

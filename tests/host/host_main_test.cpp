@@ -123,6 +123,9 @@ class host_wiring : public testing::TestWithParam<wiring_case> {};
 TEST_P(host_wiring, reaches_the_machine)
 {
     unsetenv("BLASTER");
+    // No real window or sound device in a unit test: the drivers asked for do not exist.
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     std::vector<std::string> args = GetParam().args;
     args.insert(args.begin(), "--video=none");
     EXPECT_EXIT(run(args, GetParam().entry), testing::ExitedWithCode(GetParam().code),
@@ -142,8 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
                     wiring_case{{}, show_blaster, 0, "^\\[A220 I5 D1 T4\\]$"},
                     wiring_case{{"--card=A240 I7 D3"}, show_blaster, 0, "^\\[A240 I7 D3 T4\\]$"},
                     wiring_case{{"--card=none"}, show_blaster, 0, "^\\[unset\\]$"},
-                    wiring_case{{"--audio=device"}, show_blaster, 0, "audio device is not available"},
-                    wiring_case{{"--video=window"}, show_blaster, 0, "window is not available"}));
+                    wiring_case{{"--audio=device"}, show_blaster, 0,
+                                "^trelumo: cannot open the audio device \\(.+\\); playing no sound\n"},
+                    wiring_case{{"--audio=device", "--time=simulated"}, show_blaster, 0,
+                                "^trelumo: the audio device plays in real time only; playing no sound\n"},
+                    wiring_case{{"--video=window"}, show_blaster, 0,
+                                "^trelumo: cannot open a window \\(.+\\); showing no picture\n"}));
 
 TEST(host_wiring_environment, the_hosts_blaster_wins)
 {

@@ -1,0 +1,11 @@
+// The window: mode 13h shown through the DAC on the desktop, and the keyboard while it is
+// open. It opens when the program enters mode 13h and closes when it leaves it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/front_end.h"
+
+// nullptr with the reason when no display can be opened.
+std::unique_ptr<front_end> open_window(const window_settings& settings, std::string* reason);

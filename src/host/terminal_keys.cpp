@@ -1,0 +1,125 @@
+#include "host/terminal_keys.h"
+
+#include <cerrno>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "host/front_end.h"
+
+namespace {
+
+constexpr unsigned char escape = 0x1B;
+// A terminal sends the bytes of one key's sequence together; an ESC with nothing after it
+// within this time was the Esc key itself.
+constexpr int escape_sequence_gap_ms = 30;
+// The longest sequence taken as one key; a longer one is passed over in pieces.
+constexpr int longest_sequence = 16;
+// How long a key wait sleeps on the window before it looks at the terminal again.
+constexpr int window_wait_with_terminal_ms = 40;
+constexpr int window_wait_ms = 500;
+
+}  // namespace
+
+terminal_key_reader::terminal_key_reader(int fd, bool is_terminal)
+    : fd_(fd), is_terminal_(is_terminal), ended_(fd < 0)
+{
+}
+
+std::optional<unsigned char> terminal_key_reader::next_byte(int timeout_ms)
+{
+    while (!ended_) {
+        pollfd watch{fd_, POLLIN, 0};
+        const int ready = ::poll(&watch, 1, timeout_ms);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0 || (watch.revents & POLLNVAL)) {
+            ended_ = true;
+            break;
+        }
+        if (ready == 0)
+            return std::nullopt;
+        unsigned char byte = 0;
+        const ssize_t got = ::read(fd_, &byte, 1);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0) {
+            ended_ = true;
+            break;
+        }
+        return byte;
+    }
+    return std::nullopt;
+}
+
+// ESC [ ... final, ESC O x: a cursor, function or keypad key, which has no ASCII code.
+// ESC and another byte: Alt with that key, which has none either.
+key_press terminal_key_reader::after_escape()
+{
+    const std::optional<unsigned char> second = next_byte(escape_sequence_gap_ms);
+    if (!second)
+        return key_press{escape, false};
+    if (*second == '[') {
+        for (int i = 0; i < longest_sequence; ++i) {
+            const std::optional<unsigned char> byte = next_byte(escape_sequence_gap_ms);
+            if (!byte || (*byte >= 0x40 && *byte <= 0x7E))
+                break;
+        }
+    } else if (*second == 'O') {
+        next_byte(escape_sequence_gap_ms);
+    }
+    return key_press{0, false};
+}
+
+std::optional<key_press> terminal_key_reader::next(int timeout_ms)
+{
+    const std::optional<unsigned char> byte = next_byte(timeout_ms);
+    if (!byte)
+        return std::nullopt;
+    // A line feed from a text file or a terminal stands for Enter, which a PC keyboard
+    // reports as CR.
+    if (*byte == '\n')
+        return key_press{0x0D, false};
+    if (!is_terminal_)
+        return key_press{*byte, false};
+    if (*byte == escape)
+        return after_escape();
+    // Terminals send DEL for the Backspace key.
+    if (*byte == 0x7F)
+        return key_press{0x08, false};
+    return key_press{*byte, false};
+}
+
+std::optional<key_press> host_key_source::ready_key(const key_moment&)
+{
+    if (screen_->has_keys()) {
+        if (std::optional<key_press> key = screen_->next_key())
+            return key;
+        if (!terminal_.is_terminal())
+            return std::nullopt;
+    }
+    return terminal_.next(0);
+}
+
+key_press host_key_source::wait_key()
+{
+    for (;;) {
+        if (screen_->has_keys()) {
+            if (std::optional<key_press> key = screen_->next_key())
+                return *key;
+            if (terminal_.is_terminal()) {
+                if (std::optional<key_press> key = terminal_.next(0))
+                    return *key;
+                screen_->wait_events(window_wait_with_terminal_ms);
+            } else {
+                screen_->wait_events(window_wait_ms);
+            }
+            continue;
+        }
+        if (terminal_.ended())
+            return enter_key;
+        if (std::optional<key_press> key = terminal_.next(screen_->refresh_interval_ms()))
+            return *key;
+        screen_->refresh();
+    }
+}

@@ -1,0 +1,203 @@
+#include "host/terminal_view.h"
+
+#include <chafa.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "host/screen_picture.h"
+#include "host/terminal_state.h"
+#include "platform/platform.h"
+
+extern char** environ;
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+// Character cells cannot show motion finer than this, and every picture costs a write
+// of some kilobytes to the terminal.
+constexpr auto frame_interval = std::chrono::milliseconds(1000 / 25);
+// A terminal cell is about twice as tall as it is wide.
+constexpr float cell_width_over_height = 0.5f;
+constexpr int redraw_check_ms = 250;
+
+struct cells {
+    int columns = 0;
+    int rows = 0;
+    bool operator==(const cells&) const = default;
+};
+
+cells terminal_cells(int fd)
+{
+    winsize size{};
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+        return {80, 24};
+    return {size.ws_col, size.ws_row};
+}
+
+void write_all(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return;
+        bytes.remove_prefix(static_cast<size_t>(put));
+    }
+}
+
+ChafaCanvasMode best_canvas_mode(ChafaTermInfo* term)
+{
+    if (chafa_term_info_have_seq(term, CHAFA_TERM_SEQ_SET_COLOR_FGBG_DIRECT))
+        return CHAFA_CANVAS_MODE_TRUECOLOR;
+    // The 16 colours at the bottom of the 256 are the user's own choice; the other 240
+    // are fixed.
+    if (chafa_term_info_have_seq(term, CHAFA_TERM_SEQ_SET_COLOR_FGBG_256))
+        return CHAFA_CANVAS_MODE_INDEXED_240;
+    return CHAFA_CANVAS_MODE_INDEXED_16;
+}
+
+class terminal_view final : public front_end {
+public:
+    explicit terminal_view(int fd)
+        : fd_(fd), term_(chafa_term_db_detect(chafa_term_db_get_default(), environ)),
+          mode_(best_canvas_mode(term_))
+    {
+    }
+    ~terminal_view() override
+    {
+        shut_down();
+        drop_canvas();
+        chafa_term_info_unref(term_);
+    }
+
+    void mode_changed(uint8_t, uint8_t to) override
+    {
+        if (to == 0x13 && !active_) {
+            terminal_enter_alternate_screen(fd_);
+            active_ = true;
+            shown_.forget();
+            next_frame_ = {};
+        } else if (to != 0x13 && active_) {
+            shut_down();
+        }
+    }
+
+    void poll() override
+    {
+        if (!active_)
+            return;
+        const steady::time_point now = steady::now();
+        if (now < next_frame_)
+            return;
+        next_frame_ = now + frame_interval;
+        draw_if_needed();
+    }
+
+    void shut_down() override
+    {
+        if (!active_)
+            return;
+        active_ = false;
+        terminal_leave_alternate_screen();
+    }
+
+    int refresh_interval_ms() const override { return active_ ? redraw_check_ms : -1; }
+    void refresh() override
+    {
+        if (active_)
+            draw_if_needed();
+    }
+
+private:
+    void draw_if_needed();
+    void fit_canvas(cells terminal);
+    void drop_canvas()
+    {
+        if (canvas_ != nullptr)
+            chafa_canvas_unref(canvas_);
+        canvas_ = nullptr;
+    }
+
+    int fd_;
+    ChafaTermInfo* term_;
+    ChafaCanvasMode mode_;
+    ChafaCanvas* canvas_ = nullptr;
+    cells terminal_;
+    cells picture_;
+    bool active_ = false;
+    shown_picture shown_;
+    std::vector<uint8_t> rgba_ = std::vector<uint8_t>(screen_pixels * 4);
+    std::string frame_;
+    steady::time_point next_frame_{};
+};
+
+// The canvas is the largest 4:3 picture the terminal holds, in cells.
+void terminal_view::fit_canvas(cells terminal)
+{
+    drop_canvas();
+    terminal_ = terminal;
+    gint width = terminal.columns, height = terminal.rows;
+    chafa_calc_canvas_geometry(320, 240, &width, &height, cell_width_over_height, TRUE, FALSE);
+    picture_ = {std::max(1, width), std::max(1, height)};
+
+    ChafaSymbolMap* symbols = chafa_symbol_map_new();
+    chafa_symbol_map_add_by_tags(
+        symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                              CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_QUAD |
+                                              CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID));
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, picture_.columns, picture_.rows);
+    chafa_canvas_config_set_canvas_mode(config, mode_);
+    chafa_canvas_config_set_symbol_map(config, symbols);
+    canvas_ = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+    chafa_symbol_map_unref(symbols);
+    shown_.forget();
+}
+
+void terminal_view::draw_if_needed()
+{
+    const cells terminal = terminal_cells(fd_);
+    const bool resized = canvas_ == nullptr || !(terminal == terminal_);
+    if (resized)
+        fit_canvas(terminal);
+    if (canvas_ == nullptr || !shown_.take_if_changed(screen_memory, machine_dac()))
+        return;
+    screen_to_rgba(screen_memory, widen_dac(machine_dac()), rgba_.data());
+    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
+                                 screen_width, screen_height, screen_width * 4);
+    GString* printed = chafa_canvas_print(canvas_, term_);
+
+    frame_.clear();
+    if (resized)
+        frame_ += "\x1b[0m\x1b[2J";
+    const int top = (terminal.rows - picture_.rows) / 2;
+    const int left = (terminal.columns - picture_.columns) / 2;
+    std::string_view rest(printed->str, printed->len);
+    for (int row = 0; !rest.empty(); ++row) {
+        const size_t end = rest.find('\n');
+        frame_ += "\x1b[" + std::to_string(top + row + 1) + ";" + std::to_string(left + 1) + "H";
+        frame_ += rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    }
+    frame_ += "\x1b[0m";
+    g_string_free(printed, TRUE);
+    write_all(fd_, frame_);
+}
+
+}  // namespace
+
+std::unique_ptr<front_end> open_terminal_view(int fd)
+{
+    return std::make_unique<terminal_view>(fd);
+}
