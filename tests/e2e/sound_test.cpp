@@ -117,6 +117,8 @@ void expect_card_as_found(const played& p)
     EXPECT_EQ(p.machine.at("interrupts"), "on");
 }
 
+void PrintTo(const sound_layout& layout, std::ostream* os) { *os << layout.name; }
+
 class SoundLayouts : public testing::TestWithParam<sound_layout> {};
 
 TEST_P(SoundLayouts, TheCardPlaysEveryByteOnceInOrder)

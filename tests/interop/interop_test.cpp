@@ -125,6 +125,8 @@ struct interop_case {
     reduction reduce;                  // null: compare colours
 };
 
+void PrintTo(const interop_case& c, std::ostream* os) { *os << c.name; }
+
 class Interop : public testing::TestWithParam<interop_case> {
 protected:
     void SetUp() override
@@ -193,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                     interop_case{"pal8", {"-c:v", "rawvideo", "-pix_fmt", "pal8"}, "rgb24", 24, nullptr},
                     interop_case{"rgb555le", {"-c:v", "rawvideo", "-pix_fmt", "rgb555le"}, "rgb555le", 16, from_rgb555},
                     interop_case{"bgr24", {"-c:v", "rawvideo", "-pix_fmt", "bgr24"}, "rgb24", 24, from_rgb24},
-                    interop_case{"yvu9", {"-c:v", "rawvideo", "-pix_fmt", "yuv410p", "-vtag", "YVU9"}, "yuv410p", 12,
+                    interop_case{"yvu9", {"-c:v", "rawvideo", "-pix_fmt", "yuv410p", "-vtag", "YVU9"}, "yuv410p", 9,
                                  from_yuv410p}),
     [](const testing::TestParamInfo<interop_case>& info) { return std::string(info.param.name); });
 
@@ -202,6 +204,8 @@ struct own_case {
     const char* name;
     std::vector<std::string> options;
 };
+
+void PrintTo(const own_case& c, std::ostream* os) { *os << c.name; }
 
 class OwnEncoders : public testing::TestWithParam<own_case> {
 protected:
