@@ -380,6 +380,39 @@ TEST_F(sound_card, the_card_answers_at_its_own_port_line_and_channel)
     }
 }
 
+TEST_F(sound_card, any_traffic_at_its_ports_leaves_it_answering_a_reset)
+{
+    // Bytes of every kind to the card, the 8237 and the page register, with time passing:
+    // blocks of any length from anywhere, commands cut short, halts, high-speed mode.
+    uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return static_cast<uint8_t>(state >> 16);
+    };
+    const uint8_t commands[] = {0x14, 0x14, 0x91, 0x48, 0x40, 0xD0, 0xD4, 0xD1, 0xE1, 0x10};
+    const uint8_t modes[] = {0x49, 0x59, 0x69, 0x45};
+    const uint16_t ports[] = {0x224, 0x225, 0x226, 0x22A, 0x22E, 0x02, 0x03, 0x83, 0x08, 0x0C};
+    for (int i = 0; i < 20000; ++i) {
+        switch (next() % 8) {
+        case 0: port_out(0x22C, commands[next() % std::size(commands)]); break;
+        case 1: port_out(0x22C, next() % 4 == 0 ? next() : uint8_t{0}); break;
+        case 2: port_out(0x0B, modes[next() % std::size(modes)]); break;
+        case 3: port_out(0x0A, next() % 4 == 0 ? 5 : 1); break;
+        case 4: port_out(ports[next() % std::size(ports)], next()); break;
+        case 5: port_in(ports[next() % std::size(ports)]); break;
+        case 6: dma_count(1); break;
+        default: wait_1ms(); break;
+        }
+    }
+    const machine_report report = machine_report_now();
+    EXPECT_GT(report.audio_bytes, 0u) << "some blocks were played";
+    EXPECT_EQ(report.audio_bytes, sink.all_bytes().size());
+    dsp.reset();
+    dsp.write(0xE1);
+    EXPECT_EQ(answers(), (std::vector<int>{0xAA, 0x03, 0x02}));
+    EXPECT_FALSE(machine_report_now().dsp_playing);
+}
+
 TEST(sound_card_absent, leaves_its_ports_floating_and_reports_boot_state)
 {
     machine_boot(simulated_config());
