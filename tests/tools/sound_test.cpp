@@ -1,0 +1,230 @@
+// Sound tracks: how they are cut into chunks and run ahead of the picture, what the movie's
+// audio stream then says, the built-in tones, and WAV files in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <set>
+
+#include "make_movie/sound.h"
+#include "riff_test_reader.h"
+
+namespace mm = make_movie;
+using riff_test::le32;
+
+namespace {
+
+struct layout_case {
+    uint16_t channels;
+    uint32_t rate;
+    uint32_t micro_sec;
+    uint32_t initial_frames;
+    size_t frames;  // of sound to cut
+};
+
+void PrintTo(const layout_case& c, std::ostream* os)
+{
+    *os << c.channels << " x " << c.rate << " Hz, " << c.micro_sec << " us, lead " << c.initial_frames;
+}
+
+class sound_chunks : public testing::TestWithParam<layout_case> {};
+
+TEST_P(sound_chunks, hold_each_frames_time_exactly_rounded)
+{
+    const layout_case& c = GetParam();
+    // The sample frames up to the end of frame k, rounded to the nearest.
+    auto until = [&](size_t k) { return size_t(std::floor((k + 1) * double(c.micro_sec) * c.rate / 1e6 + 0.5)); };
+    const size_t total = until(c.frames - 1) * c.channels;
+    mm::sound_layout layout;
+    layout.initial_frames = c.initial_frames;
+    const std::vector<size_t> sizes = mm::sound_chunk_sizes(total, c.channels, c.rate, c.micro_sec, layout);
+    EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), size_t(0)), total);
+    ASSERT_EQ(sizes.size(), c.frames - c.initial_frames);
+    // Chunk j ends where frame j + lead ends.
+    size_t sum = 0;
+    for (size_t j = 0; j < sizes.size(); ++j) {
+        sum += sizes[j];
+        EXPECT_EQ(sum, until(j + c.initial_frames) * c.channels) << "chunk " << j;
+        EXPECT_EQ(sizes[j] % c.channels, 0u) << "chunk " << j;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, sound_chunks,
+                         testing::Values(layout_case{1, 22050, 66667, 0, 40}, layout_case{1, 22050, 33333, 11, 300},
+                                         layout_case{2, 11025, 66667, 11, 50}, layout_case{1, 44100, 41708, 18, 100},
+                                         layout_case{2, 8000, 100000, 1, 7}, layout_case{1, 11025, 100000, 3, 4}));
+
+TEST(sound_chunks_by_hand, half_samples_round_up_and_the_lead_joins_the_first_chunk)
+{
+    // 11025 Hz at 10 frames a second: 1102.5 samples a frame.
+    mm::sound_layout layout;
+    EXPECT_EQ(mm::sound_chunk_sizes(4410, 1, 11025, 100000, layout), (std::vector<size_t>{1103, 1102, 1103, 1102}));
+    layout.initial_frames = 2;
+    EXPECT_EQ(mm::sound_chunk_sizes(4410, 1, 11025, 100000, layout), (std::vector<size_t>{3308, 1102}));
+    EXPECT_EQ(mm::sound_chunk_sizes(8820, 2, 11025, 100000, layout), (std::vector<size_t>{6616, 2204}));
+    // Chunks of a fixed size, odd ones allowed: the lead's 2205 samples, then 1001 each.
+    layout.chunk_bytes = 1001;
+    EXPECT_EQ(mm::sound_chunk_sizes(5000, 1, 11025, 100000, layout), (std::vector<size_t>{3206, 1001, 793}));
+    // Less sound than the lead: one chunk of all there is.
+    EXPECT_EQ(mm::sound_chunk_sizes(100, 1, 11025, 100000, layout), (std::vector<size_t>{100}));
+}
+
+mm::movie video_only(size_t frames)
+{
+    mm::movie m;
+    mm::video_format v;
+    v.width = 4;
+    v.height = 2;
+    v.colours = mm::cube_palette();
+    m.streams.push_back(mm::video_stream(v));
+    m.micro_sec_per_frame = 100000;
+    for (size_t n = 0; n < frames; ++n) {
+        mm::record r;
+        r.chunks.push_back(mm::data_chunk(0, "db", mm::bytes(8, uint8_t(n))));
+        m.records.push_back(std::move(r));
+    }
+    return m;
+}
+
+TEST(sound_in_a_movie, leads_each_record_and_sets_the_stream_header)
+{
+    mm::movie m = video_only(3);
+    mm::sound track;
+    track.samples_per_sec = 11025;
+    for (size_t i = 0; i < 5 * 1103; ++i) track.samples.push_back(uint8_t(i));
+    mm::sound_layout layout;
+    layout.initial_frames = 1;
+    mm::add_sound(m, track, layout);
+
+    // 5515 bytes: chunks of 2205 (two frames' time), 1103, 1102, 1103 and the last 2.
+    ASSERT_EQ(m.records.size(), 5u);
+    const std::vector<size_t> expected = {2205, 1103, 1102, 1103, 2};
+    mm::bytes joined;
+    for (size_t k = 0; k < m.records.size(); ++k) {
+        const auto& chunks = m.records[k].chunks;
+        ASSERT_EQ(chunks.at(0).id.text(), "01wb") << "record " << k;
+        EXPECT_EQ(chunks[0].body.size(), expected[k]) << "record " << k;
+        EXPECT_EQ(chunks.size(), k < 3 ? 2u : 1u) << "record " << k;
+        joined.insert(joined.end(), chunks[0].body.begin(), chunks[0].body.end());
+    }
+    EXPECT_EQ(joined, track.samples);
+
+    const mm::stream_header h = mm::movie_stream_header(m, 1);
+    EXPECT_EQ(h.type.text(), "auds");
+    EXPECT_EQ(h.initial_frames, 1u);
+    EXPECT_EQ(h.suggested_buffer_size, 2206u);  // the largest chunk, 2205, rounded up to even
+    EXPECT_EQ(h.length, 5515u);
+
+    // The odd chunks get their pad bytes and the file stays well formed.
+    riff_test::parsed_file file = riff_test::parse(mm::to_bytes(m));
+    EXPECT_TRUE(file.faults.empty()) << file.faults.front();
+    EXPECT_EQ(le32(file.root.child("hdrl")->child("avih")->body, 16), 3u);  // frames: the video chunks
+}
+
+TEST(sound_tones, a_melody_the_same_every_time)
+{
+    const mm::sound mono = mm::tones(4.0);
+    EXPECT_EQ(mono.samples_per_sec, 22050u);
+    EXPECT_EQ(mono.samples.size(), 88200u);
+    EXPECT_EQ(mono.samples, mm::tones(4.0).samples);
+
+    // Its notes: the rate of zero crossings differs from one quarter second to the next.
+    std::set<int> pitches;
+    for (size_t start = 0; start + 5512 <= mono.samples.size(); start += 5512) {
+        int crossings = 0;
+        for (size_t i = start + 1; i < start + 5512; ++i)
+            crossings += (mono.samples[i - 1] < 128) != (mono.samples[i] < 128);
+        pitches.insert(crossings / 40);  // to within 40 crossings, some 80 Hz
+    }
+    EXPECT_GE(pitches.size(), 4u);
+    const auto [low, high] = std::minmax_element(mono.samples.begin(), mono.samples.end());
+    EXPECT_LT(*low, 80);
+    EXPECT_GT(*high, 176);
+
+    const mm::sound stereo = mm::tones(0.5, 11025, 2);
+    ASSERT_EQ(stereo.samples.size(), 2u * 5513);
+    for (size_t i = 0; i < stereo.samples.size(); i += 2) ASSERT_EQ(stereo.samples[i], stereo.samples[i + 1]);
+    EXPECT_THROW(mm::tones(1, 22050, 3), std::invalid_argument);
+    EXPECT_THROW(mm::tones(1, 0, 1), std::invalid_argument);
+}
+
+// A WAV file from its parts: the fmt body, the samples, and chunks to put before them.
+mm::bytes wav(mm::bytes format, mm::bytes samples, std::vector<mm::node> before = {}, std::optional<uint32_t> data_size = {})
+{
+    std::vector<mm::node> children = std::move(before);
+    children.push_back(mm::chunk("fmt ", std::move(format)));
+    mm::node data = mm::chunk("data", std::move(samples));
+    data.declared_size = data_size;
+    children.push_back(std::move(data));
+    return mm::to_bytes(mm::riff("WAVE", std::move(children)));
+}
+
+mm::bytes pcm_format(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, size_t extra = 0)
+{
+    mm::pcm_wave_format f;
+    f.format_tag = tag;
+    f.channels = channels;
+    f.samples_per_sec = rate;
+    f.bits_per_sample = bits;
+    f.block_align = uint16_t(channels * bits / 8);
+    f.avg_bytes_per_sec = rate * f.block_align;
+    mm::bytes b = mm::encode(f);
+    b.resize(b.size() + extra, 0);
+    return b;
+}
+
+TEST(sound_wav, reads_8_bit_pcm)
+{
+    struct good_case {
+        const char* name;
+        mm::bytes file;
+        uint16_t channels;
+        uint32_t rate;
+        mm::bytes samples;
+    };
+    mm::bytes extensible = pcm_format(0xFFFE, 2, 8000, 8, 24);
+    extensible[16] = 22;  // cbSize
+    extensible[24] = 1;   // the PCM subformat
+    for (const good_case& c : {
+             good_case{"mono", wav(pcm_format(1, 1, 11025, 8), {1, 2, 3}), 1, 11025, {1, 2, 3}},
+             good_case{"stereo, odd byte dropped", wav(pcm_format(1, 2, 22050, 8), {1, 2, 3, 4, 5}), 2, 22050, {1, 2, 3, 4}},
+             good_case{"extensible", wav(extensible, {9, 9}), 2, 8000, {9, 9}},
+             good_case{"chunks before, one odd", wav(pcm_format(1, 1, 8000, 8), {7}, {mm::chunk("LIST", {1, 2, 3})}), 1, 8000, {7}},
+             good_case{"data size past the end", wav(pcm_format(1, 1, 8000, 8), {5, 6}, {}, 1000), 1, 8000, {5, 6}},
+         }) {
+        mm::sound s = mm::parse_wav(c.file, c.name);
+        EXPECT_EQ(s.channels, c.channels) << c.name;
+        EXPECT_EQ(s.samples_per_sec, c.rate) << c.name;
+        EXPECT_EQ(s.samples, c.samples) << c.name;
+    }
+}
+
+TEST(sound_wav, refuses_what_it_cannot_play_with_a_reason)
+{
+    struct bad_case {
+        mm::bytes file;
+        const char* message;
+    };
+    for (const bad_case& c : {
+             bad_case{{'R', 'I', 'F', 'F'}, "not a WAV file"},
+             bad_case{mm::to_bytes(mm::riff("AVI ", {})), "not a WAV file"},
+             bad_case{wav(pcm_format(1, 1, 8000, 16), {0, 0}), "16-bit samples"},
+             bad_case{wav(pcm_format(3, 1, 8000, 8), {0}), "format 3 is not PCM"},
+             bad_case{wav(pcm_format(1, 3, 8000, 8), {0}), "3 channels"},
+             bad_case{wav(pcm_format(1, 1, 0, 8), {0}), "a sample rate of 0"},
+             bad_case{mm::to_bytes(mm::riff("WAVE", {mm::chunk("fmt ", pcm_format(1, 1, 8000, 8))})), "no 'data' chunk"},
+             bad_case{mm::to_bytes(mm::riff("WAVE", {mm::chunk("data", {1})})), "before the 'fmt ' chunk"},
+             bad_case{mm::to_bytes(mm::riff("WAVE", {mm::chunk("fmt ", {1, 0})})), "damaged"},
+         }) {
+        try {
+            mm::parse_wav(c.file, "in.wav");
+            ADD_FAILURE() << "accepted: " << c.message;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("in.wav"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(mm::read_wav("/nonexistent/in.wav"), std::invalid_argument);
+}
+
+}  // namespace
