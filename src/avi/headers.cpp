@@ -17,9 +17,6 @@ constexpr uint32_t bitmap_info_size = 40;
 constexpr uint16_t screen_width = 320;
 constexpr uint16_t screen_height = 200;
 
-// Stream headers read so far: the next one describes stream number streams_seen.
-uint16_t streams_seen;
-
 [[noreturn]] void header_failed(const char* format, long first = 0, long second = 0)
 {
     restore_text_mode();
@@ -166,8 +163,8 @@ void read_strh(movie_file* file, uint32_t size)
         allocate_frame_buffer();
     }
     if (fourcc_is(header.fcc_type, "auds"))
-        open_audio_stream(streams_seen);
-    ++streams_seen;
+        open_audio_stream(movie_state.streams_seen);
+    ++movie_state.streams_seen;
 }
 
 void read_strf(movie_file* file, uint32_t size)

@@ -73,6 +73,11 @@ struct movie_state_record {
     uint32_t next_due_ms;
     uint32_t now_ms;
     uint16_t drop_pending;
+    // Set once a chunk header could not be read whole, or declared a size the walk cannot
+    // count: the file is over for every walker, however deep.
+    uint16_t walk_cut_short;
+    // Stream headers read so far: the next one describes stream number streams_seen.
+    uint16_t streams_seen;
 };
 
 extern movie_state_record movie_state;

@@ -10,18 +10,14 @@
 
 namespace {
 
-// Set once a chunk header could not be read whole, or declared a size the walk cannot
-// count: the file is over for every walker, however deep, so none of them loops on it.
-bool walk_cut_short;
-
 bool next_chunk(movie_file* file, char* fourcc, uint32_t* size)
 {
-    if (walk_cut_short)
+    if (movie_state.walk_cut_short)
         return false;
     read_fourcc(file, fourcc);
     *size = read_dword(file);
     if (movie_at_end(file) || *size > largest_chunk_size) {
-        walk_cut_short = true;
+        movie_state.walk_cut_short = 1;
         return false;
     }
     return true;
@@ -115,7 +111,7 @@ void read_LIST(movie_file* file, uint32_t size)
     char type[4];
     read_fourcc(file, type);
     if (movie_at_end(file)) {
-        walk_cut_short = true;
+        movie_state.walk_cut_short = 1;
         return;
     }
     const uint32_t children = size - 4;

@@ -2,3 +2,7 @@
 #pragma once
 
 [[noreturn]] void program_main(int argc, char** argv);
+
+// Puts every global of the player back to its state at program start, for a harness that
+// runs the player many times in one process.
+void reset_player_state();

@@ -24,10 +24,6 @@ constexpr uint16_t block_done = 0xFFFF;
 // a quarter of a millisecond at the slowest rate the DSP knows.
 constexpr uint32_t stalled_ms = 100;
 
-bool stream_opened;
-bool format_pending;
-char served_stream[2];
-
 uint32_t half_room() { return audio_stream.audio_buffer_size + spare_bytes; }
 
 // Waits until the block in progress has been played out, or until its count stops
@@ -87,8 +83,8 @@ void size_audio_halves(uint32_t suggested, uint32_t initial_frames)
 
 bool take_pending_audio_format()
 {
-    const bool pending = format_pending;
-    format_pending = false;
+    const bool pending = audio_stream.format_pending != 0;
+    audio_stream.format_pending = 0;
     return pending;
 }
 
@@ -100,20 +96,21 @@ void close_audio_stream()
 
 bool serves_audio_chunk(const char* fourcc)
 {
-    return !stream_opened || (fourcc[0] == served_stream[0] && fourcc[1] == served_stream[1]);
+    const audio_stream_record& a = audio_stream;
+    return !a.stream_opened || (fourcc[0] == a.served_stream[0] && fourcc[1] == a.served_stream[1]);
 }
 
 void open_audio_stream(uint16_t stream_number)
 {
     // A second audio stream would install the handler over itself: only the first plays.
-    if (stream_opened)
+    if (audio_stream.stream_opened)
         return;
-    stream_opened = true;
-    format_pending = true;
+    audio_stream.stream_opened = 1;
+    audio_stream.format_pending = 1;
     char digits[8];
     std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(stream_number & 0xFF));
-    served_stream[0] = digits[0];
-    served_stream[1] = digits[1];
+    audio_stream.served_stream[0] = digits[0];
+    audio_stream.served_stream[1] = digits[1];
 
     const avi_stream_header& header = movie_state.stream_header;
     size_audio_halves(header.suggested_buffer_size, header.initial_frames);

@@ -26,6 +26,11 @@ struct audio_stream_record {
     uint16_t fill_bytes;
     uint16_t fill_chunks;
     uint16_t queue_busy;
+    // Only the first audio stream is served: its number, as the two characters that open
+    // its chunks' FOURCC, and whether its format chunk is still to come.
+    uint16_t stream_opened;
+    uint16_t format_pending;
+    char served_stream[2];
 };
 
 extern pcm_wave_format audio_format;

@@ -4,7 +4,7 @@
 
 #include "platform/time_of_day.h"
 
-sb_state_record sb_state = {0x220, 7, 1, 0, 1, 0, 0, {}, nullptr, 0};
+sb_state_record sb_state = sb_initial_state;
 
 namespace {
 

@@ -19,6 +19,9 @@ struct sb_state_record {
     uint16_t saved_irq_enabled;
 };
 
+// Before BLASTER is read: 220h, line 7, channel 1, mono.
+inline constexpr sb_state_record sb_initial_state = {0x220, 7, 1, 0, 1, 0, 0, {}, nullptr, 0};
+
 extern sb_state_record sb_state;
 
 // Reads BLASTER into port, irq and dma (unset letters keep their values).

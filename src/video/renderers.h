@@ -12,6 +12,8 @@ void draw_msvc16_gray();
 void draw_msvc16_dither();
 void draw_rle8();
 void show_unsupported_codec();
+// Made nonzero by the first notice: the pattern and texts are drawn once a run.
+extern uint16_t notice_drawn;
 
 // Calls the renderer for a frame of this kind (frame_kind), codec, depth and options.
 void render_frame(int kind);

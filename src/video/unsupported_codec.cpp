@@ -6,9 +6,9 @@
 #include "platform/platform.h"
 #include "video/renderers.h"
 
-namespace {
-
 uint16_t notice_drawn;
+
+namespace {
 
 constexpr uint8_t notice_colour = 255;
 
