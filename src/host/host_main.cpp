@@ -164,6 +164,7 @@ int host_main(int argc, char** argv, program_entry entry)
     });
     if (recording) {
         machine_add_observer(recording.get());
+        machine_set_audio_sink(recording->audio());
         machine_on_shutdown([](int code) { recording->finish(code); });
     }
     if (!options.keys) {

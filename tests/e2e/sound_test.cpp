@@ -99,8 +99,17 @@ played record(const std::string& name, const mm::movie& movie, std::vector<std::
         for (int i = 0; i < 4; ++i)
             result.wav_rate |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[24 + i])) << (8 * i);
         const size_t data = bytes.find("data");
-        EXPECT_NE(data, std::string::npos);
-        for (size_t i = data + 8; i < bytes.size(); ++i)
+        if (data == std::string::npos) {
+            ADD_FAILURE() << "audio.wav has no data chunk";
+            return result;
+        }
+        uint32_t data_size = 0;
+        for (int i = 0; i < 4; ++i)
+            data_size |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[data + 4 + i])) << (8 * i);
+        // An odd data chunk is followed by its pad byte, which is no sample.
+        EXPECT_LE(data + 8 + data_size, bytes.size());
+        const size_t end = std::min<size_t>(bytes.size(), data + 8 + data_size);
+        for (size_t i = data + 8; i < end; ++i)
             if (static_cast<uint8_t>(bytes[i]) != 0x80)
                 result.samples.push_back(static_cast<uint8_t>(bytes[i]));
     }
