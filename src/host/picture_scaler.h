@@ -2,7 +2,8 @@
 // whole number of pixels wide and tall (nearest neighbour), to the smallest multiple of the
 // screen that covers the place, and that picture is then taken down to the place's exact
 // size with linear filtering. No row or column is thicker than its neighbours by more than
-// one blended line, and the colour at the middle of every pixel is the pixel's own.
+// one blended line, and from twice the screen's size up the colour at the middle of every
+// pixel is the pixel's own.
 #pragma once
 
 #include <cstdint>
