@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "make_movie/avi_headers.h"
 #include "make_movie/command.h"
+#include "make_movie/movie.h"
 #include "make_movie/palette.h"
 #include "riff_test_reader.h"
 
@@ -52,9 +54,48 @@ run_result run(std::vector<std::string> args)
     return {code, out.str(), err.str()};
 }
 
+// Input files for the commands: PPM pictures of 8 x 4, 4 x 4 and 6 x 4 pixels, a text file
+// that calls itself a PNG, and a tenth of a second of 11025 Hz mono sound.
+fs::path input_files()
+{
+    const fs::path dir = scratch("unused").parent_path() / "inputs";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto ppm = [&](const std::string& name, int w, int h, uint8_t level) {
+        std::ofstream out(dir / name, std::ios::binary);
+        out << "P6\n" << w << " " << h << "\n255\n";
+        for (int i = 0; i < w * h; ++i) out << char(level) << char(255 - level) << char(i * 16);
+    };
+    ppm("a.ppm", 8, 4, 10);
+    ppm("a2.ppm", 8, 4, 200);
+    ppm("b.ppm", 4, 4, 10);
+    ppm("odd.ppm", 6, 4, 10);
+    std::ofstream(dir / "text.png") << "not a picture\n";
+    mm::pcm_wave_format f;
+    f.channels = 1;
+    f.samples_per_sec = 11025;
+    f.avg_bytes_per_sec = 11025;
+    f.block_align = 1;
+    f.bits_per_sample = 8;
+    const mm::bytes wav = mm::to_bytes(mm::riff("WAVE", {mm::chunk("fmt ", mm::encode(f)), mm::chunk("data", mm::bytes(1103, 0x90))}));
+    std::ofstream(dir / "tone.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), long(wav.size()));
+    return dir;
+}
+
+// OUT becomes a scratch output path, DIR/ the folder of the input files.
+std::vector<std::string> with_paths(std::vector<std::string> args, const fs::path& out)
+{
+    const std::string dir = input_files().string();
+    for (std::string& a : args) {
+        if (a == "OUT") a = out.string();
+        if (a.find("DIR/") != std::string::npos) a.replace(a.find("DIR/"), 4, dir + "/");
+    }
+    return args;
+}
+
 struct bad_case {
     const char* name;
-    std::vector<std::string> args;  // OUT is replaced by a scratch path
+    std::vector<std::string> args;  // OUT and DIR/ are replaced by scratch paths
     std::string message;            // part of what is printed
 };
 
@@ -65,10 +106,7 @@ class command_bad_arguments : public testing::TestWithParam<bad_case> {};
 TEST_P(command_bad_arguments, exit_2_with_a_message_and_no_file)
 {
     const fs::path out = scratch("out.avi");
-    std::vector<std::string> args = GetParam().args;
-    for (std::string& a : args)
-        if (a == "OUT") a = out.string();
-    run_result r = run(args);
+    run_result r = run(with_paths(GetParam().args, out));
     EXPECT_EQ(r.code, mm::exit_bad_arguments);
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(out));
@@ -98,7 +136,29 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{"no_output", {"pattern", "--width=8"}, "no output file"},
         bad_case{"two_outputs", {"pattern", "OUT", "other.avi"}, "not 2 operands"},
         bad_case{"too_large", {"pattern", "--width=4096", "--height=4096", "--depth=24", "--frames=100", "OUT"}, "more than this tool builds"},
-        bad_case{"help_for_nothing", {"help", "film"}, "no subcommand 'film'"}),
+        bad_case{"help_for_nothing", {"help", "film"}, "no subcommand 'film'"},
+        bad_case{"pictures_missing_file", {"pictures", "DIR/none.png", "OUT"}, "none.png': cannot open"},
+        bad_case{"pictures_not_a_picture", {"pictures", "DIR/text.png", "OUT"}, "text.png': not a PNG or binary PPM"},
+        bad_case{"pictures_size_mismatch", {"pictures", "DIR/a.ppm", "DIR/b.ppm", "OUT"}, "b.ppm' is 4 x 4, not 8 x 4"},
+        bad_case{"pictures_msvc_odd_width", {"pictures", "--codec=msvc", "DIR/odd.ppm", "OUT"}, "multiples of 4, not 6 x 4"},
+        bad_case{"pictures_no_output", {"pictures", "DIR/a.ppm"}, "no output file given after the pictures"},
+        bad_case{"pictures_pattern_matches_nothing", {"pictures", "DIR/f-%03d.ppm", "OUT"}, "no picture matches"},
+        bad_case{"pattern_msvc_odd_width", {"pattern", "--codec=msvc", "--width=6", "OUT"}, "multiples of 4"},
+        bad_case{"quality_without_msvc", {"pattern", "--quality=50", "OUT"}, "--quality is for --codec=msvc"},
+        bad_case{"quality_too_high", {"pattern", "--codec=msvc", "--quality=101", "OUT"}, "--quality wants a whole number from 0 to 100"},
+        bad_case{"handler_not_four", {"pattern", "--codec=other", "--handler=cv", "OUT"}, "--handler wants four characters"},
+        bad_case{"chunk_type_three", {"pattern", "--chunk-type=abc", "OUT"}, "--chunk-type wants two characters"},
+        bad_case{"yvu9_depth", {"pattern", "--codec=yvu9", "--depth=8", "OUT"}, "yvu9 frames have 9 bits"},
+        bad_case{"palette_change_msvc16", {"pattern", "--codec=msvc", "--palette-change=1", "OUT"}, "needs a palettised movie"},
+        bad_case{"sound_rate_without_sound", {"pattern", "--sound-rate=8000", "OUT"}, "--sound-rate needs --sound"},
+        bad_case{"sound_missing_wav", {"pattern", "--sound=DIR/none.wav", "OUT"}, "none.wav': cannot open"},
+        bad_case{"sound_not_a_wav", {"pattern", "--sound=DIR/text.png", "OUT"}, "not a WAV file"},
+        bad_case{"sound_rate_mismatch", {"pattern", "--sound=DIR/tone.wav", "--sound-rate=22050", "OUT"}, "has 11025 samples a second, not 22050"},
+        bad_case{"sound_three_channels", {"pattern", "--sound=tones", "--sound-channels=3", "OUT"}, "--sound-channels wants a whole number from 1 to 2"},
+        bad_case{"sound_chunk_too_large", {"pattern", "--sound=tones", "--sound-chunk=70000", "OUT"}, "from 1 to 65534"},
+        bad_case{"rewrap_missing_input", {"rewrap", "DIR/none.avi", "OUT"}, "none.avi': cannot open"},
+        bad_case{"rewrap_not_an_avi", {"rewrap", "DIR/tone.wav", "OUT"}, "not an AVI file"},
+        bad_case{"rewrap_one_operand", {"rewrap", "OUT"}, "an input and an output file, not 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 const parsed_chunk& child(const parsed_chunk& parent, const std::string& name)
@@ -195,6 +255,134 @@ TEST(command_pattern, warns_of_frames_too_large_to_play)
     }
 }
 
+// The chunk ids of each record of a written movie, and the movie's header list.
+struct written_movie {
+    std::vector<std::vector<std::string>> records;
+    parsed_chunk hdrl;
+    parsed_chunk movi;
+};
+
+written_movie written(const fs::path& path)
+{
+    riff_test::parsed_file file = riff_test::parse(read_file(path));
+    EXPECT_TRUE(file.faults.empty()) << file.faults.front();
+    written_movie m;
+    m.hdrl = child(file.root, "hdrl");
+    m.movi = child(file.root, "movi");
+    for (const parsed_chunk& rec : m.movi.children) m.records.push_back(rec.child_names());
+    return m;
+}
+
+TEST(command_codecs, each_codec_writes_its_chunks_and_handler)
+{
+    struct codec_case {
+        std::vector<std::string> options;
+        const char* chunk_id;
+        const char* handler;
+        uint16_t depth;
+    };
+    for (const codec_case& c : {codec_case{{"--codec=msvc"}, "00dc", "MSVC", 16},
+                                codec_case{{"--codec=msvc", "--depth=8", "--quality=100", "--tolerance=4"}, "00dc", "MSVC", 8},
+                                codec_case{{"--codec=rle"}, "00dc", "RLE ", 8},
+                                codec_case{{"--codec=yvu9"}, "00rt", "YVU9", 9},
+                                codec_case{{"--codec=dib", "--depth=32"}, "00db", "DIB ", 32},
+                                codec_case{{"--codec=dib", "--depth=4"}, "00db", "DIB ", 4},
+                                codec_case{{"--codec=other", "--handler=IV32"}, "00dc", "IV32", 24},
+                                codec_case{{"--codec=msvc", "--chunk-type=xx"}, "00xx", "MSVC", 16}}) {
+        const fs::path out = scratch("codec.avi");
+        std::vector<std::string> args = {"pattern", "--width=16", "--height=8", "--frames=3"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.push_back(out.string());
+        run_result r = run(args);
+        ASSERT_EQ(r.code, mm::exit_success) << c.options[0] << ": " << r.err;
+        written_movie m = written(out);
+        ASSERT_EQ(m.records.size(), 3u);
+        for (const auto& names : m.records) EXPECT_EQ(names, (std::vector<std::string>{c.chunk_id})) << c.options.back();
+        const parsed_chunk& strl = child(m.hdrl, "strl");
+        EXPECT_EQ(riff_test::text4(child(strl, "strh").body, 4), c.handler);
+        EXPECT_EQ(le16(child(strl, "strf").body, 14), c.depth) << c.options.back();
+    }
+}
+
+TEST(command_pictures, numbered_pictures_and_a_sound_file_make_a_movie)
+{
+    const fs::path dir = input_files();
+    int n = 1;
+    for (const char* picture : {"a.ppm", "a2.ppm", "a.ppm", "a.ppm"})
+        fs::copy_file(dir / picture, dir / ("shot-" + std::to_string(n++) + ".ppm"));
+    const fs::path out = scratch("pictures.avi");
+    run_result r = run({"pictures", "--codec=msvc", "--fps=10", "--sound=" + (dir / "tone.wav").string(),
+                        "--initial-frames=0", (dir / "shot-%d.ppm").string(), out.string()});
+    ASSERT_EQ(r.code, mm::exit_success) << r.err;
+    written_movie m = written(out);
+    // 1103 samples at 11025 Hz and 10 frames a second: 1103 in the first chunk, none left.
+    ASSERT_EQ(m.records.size(), 4u);
+    EXPECT_EQ(m.records[0], (std::vector<std::string>{"01wb", "00dc"}));
+    EXPECT_EQ(m.movi.children[0].children[0].size, 1103u);
+    EXPECT_EQ(m.records[1], (std::vector<std::string>{"00dc"}));
+    EXPECT_EQ(le32(child(m.hdrl, "avih").body, 32), 8u);
+    // The fourth picture repeats the third: a skip of both blocks and the end code.
+    EXPECT_GT(m.movi.children[2].children[0].size, 4u);
+    EXPECT_EQ(m.movi.children[3].children[0].body, (riff_test::byte_block{0x02, 0x84, 0x00, 0x00}));
+}
+
+TEST(command_sound, tones_run_ahead_of_the_picture_by_the_initial_frames)
+{
+    const fs::path out = scratch("tones.avi");
+    run_result r = run({"pattern", "--width=8", "--height=4", "--frames=5", "--fps=10", "--sound=tones", "--sound-rate=11025",
+                        "--sound-channels=2", "--initial-frames=3", out.string()});
+    ASSERT_EQ(r.code, mm::exit_success) << r.err;
+    written_movie m = written(out);
+    // Half a second of stereo sound at 11025 Hz: 5513 sample frames. The first chunk holds
+    // four frames' time (4410), the next 1102.5 rounded up, and the sound then runs out.
+    ASSERT_EQ(m.records.size(), 5u);
+    EXPECT_EQ(m.movi.children[0].children.at(0).size, 2u * 4410);
+    EXPECT_EQ(m.movi.children[1].children.at(0).size, 2u * 1103);
+    for (size_t n = 2; n < 5; ++n) EXPECT_EQ(m.records[n], (std::vector<std::string>{"00db"})) << "record " << n;
+    const parsed_chunk& audio = m.hdrl.children.at(2);
+    EXPECT_EQ(le32(child(audio, "strh").body, 16), 3u);         // dwInitialFrames
+    EXPECT_EQ(le32(child(audio, "strh").body, 36), 2u * 4410);  // dwSuggestedBufferSize
+    EXPECT_EQ(le16(child(audio, "strf").body, 2), 2u);
+    EXPECT_EQ(le32(child(audio, "strf").body, 4), 11025u);
+
+    // By default the sound of one frame's time a chunk, 0.75 s of frames ahead.
+    run_result fixed = run({"pattern", "--width=8", "--height=4", "--frames=20", "--sound=tones", "--sound-chunk=999",
+                            out.string()});
+    ASSERT_EQ(fixed.code, mm::exit_success) << fixed.err;
+    written_movie f = written(out);
+    EXPECT_EQ(le32(child(f.hdrl.children.at(2), "strh").body, 16), 11u);
+    EXPECT_EQ(f.movi.children[1].children.at(0).size, 999u);
+}
+
+TEST(command_rewrap, rewraps_a_bare_movie_and_reports_what_it_changed)
+{
+    mm::movie bare;
+    bare.layout = mm::data_layout::bare;
+    mm::video_format v;
+    v.width = 4;
+    v.height = 2;
+    v.bit_count = 24;
+    bare.streams.push_back(mm::video_stream(v));
+    bare.streams[0].edit_bitmap_header = [](mm::bitmap_info_header& h) { h.height = -2; };
+    for (int n = 0; n < 3; ++n) {
+        mm::record rec;
+        rec.chunks.push_back(mm::data_chunk(0, "dc", mm::bytes(24, uint8_t(n))));
+        bare.records.push_back(rec);
+    }
+    bare.extras.push_back({mm::place::after_hdrl, mm::list("INFO", {})});
+    const fs::path in = scratch("bare.avi");
+    const mm::bytes data = mm::to_bytes(bare);
+    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), long(data.size()));
+    const fs::path out = scratch("rewrapped.avi");
+    run_result r = run({"rewrap", "--initial-frames=2", in.string(), out.string()});
+    ASSERT_EQ(r.code, mm::exit_success) << r.err;
+    EXPECT_NE(r.out.find("3 frames"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("'INFO' list left out"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("top-down frames turned bottom-up"), std::string::npos) << r.err;
+    written_movie m = written(out);
+    EXPECT_EQ(m.records, (std::vector<std::vector<std::string>>(3, {"00db"})));
+}
+
 TEST(command_help, help_texts_exit_0)
 {
     for (const std::vector<std::string>& args :
@@ -236,6 +424,8 @@ TEST(make_movie_program, exit_codes_and_output_file)
     EXPECT_EQ(run_program(""), 2);
     EXPECT_EQ(run_program("pattern --depth=7 '" + out.string() + "'"), 2);
     EXPECT_EQ(run_program("pattern '" + (out.parent_path() / "no" / "such.avi").string() + "'"), 1);
+    EXPECT_EQ(run_program("pictures '" + (out.parent_path() / "none.png").string() + "' '" + out.string() + "'"), 2);
+    EXPECT_EQ(run_program("pattern --codec=msvc --width=10 '" + out.string() + "'"), 2);
 }
 
 }  // namespace

@@ -185,6 +185,14 @@ encoded_frame msvc16_encoder::encode(const frame_source& source, size_t n) {
                 }
             }
             block_code code = choose(pixels, allowed);
+            // A block whose code would draw what the screen holds (a lossy block that
+            // did not change) is skipped as well.
+            bool same = have_shown;
+            for (int k = 0; k < 16 && same; ++k) same = shown_[places[k]] == decoded(code, k);
+            if (same) {
+                out.skip();
+                continue;
+            }
             write(out, code);
             for (int k = 0; k < 16; ++k) shown_[places[k]] = decoded(code, k);
         }

@@ -7,8 +7,8 @@
 // whose error the quality allows, and otherwise the most faithful of the three.
 //
 // The 16-bit form carries 5-5-5 colour words, the 8-bit form palette indices; both keep the
-// picture the player will show, so a block is skipped only while it stays within the
-// tolerance of what the screen already holds.
+// picture the player will show, so a block is skipped while it stays within the tolerance
+// of what the screen already holds, or when its code would draw what is there already.
 #pragma once
 
 #include <memory>
