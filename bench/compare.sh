@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Times the player against ffmpeg decoding the same movies, and against a plain read of
+# the same number of 64,000-byte frames, and reports both processes' peak memory.
+#
+#   bench/compare.sh [BUILD_DIR] [FRAMES] [RUNS]
+#
+# BUILD_DIR defaults to build/release (./run-tests builds it), FRAMES to 1000, RUNS to 5.
+# Needs ffmpeg and GNU time (Debian's ffmpeg and time packages).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+frames=${2:-1000}
+runs=${3:-5}
+player="$build/src/host/trelumo"
+make_movie="$build/tools/make_movie/make_movie"
+for tool in ffmpeg /usr/bin/time "$player" "$make_movie"; do
+  command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# name, size, ffmpeg's encoder options
+movies=(
+  "msvc-160x120|160x120|-c:v msvideo1"
+  "msvc-320x200|320x200|-c:v msvideo1"
+  "pal8-320x200|320x200|-c:v rawvideo -pix_fmt pal8"
+  "bgr24-320x200|320x200|-c:v rawvideo -pix_fmt bgr24"
+  "yvu9-320x200|320x200|-c:v rawvideo -pix_fmt yuv410p -vtag YVU9"
+)
+
+# Seconds of wall time (bash's microsecond clock) and peak resident kilobytes (GNU time)
+# of one run of a command.
+measure() {
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>&1 </dev/null || true
+  local end=$EPOCHREALTIME
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') $(cat "$work/time")"
+}
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+printf '%-15s %9s %9s %7s %9s %9s %8s %8s\n' movie ours_s ffmpeg_s ratio read_s ours/read ours_MiB ffm_MiB
+for entry in "${movies[@]}"; do
+  IFS='|' read -r name size options <<<"$entry"
+  source="$work/$name.avi"
+  played="$work/$name-played.avi"
+  # shellcheck disable=SC2086
+  ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=$size:rate=15" -frames:v "$frames" \
+    $options "$source"
+  "$make_movie" rewrap "$source" "$played" >/dev/null 2>&1
+
+  : >"$work/ours"; : >"$work/theirs"; : >"$work/read"
+  for ((i = 0; i < runs; i++)); do
+    measure "$player" --video=none --audio=none --time=simulated --keys=enter "$played" -fast -nosound >>"$work/ours"
+    measure ffmpeg -hide_banner -loglevel error -threads 1 -i "$source" -f null - >>"$work/theirs"
+    measure dd if="$played" of=/dev/null bs=64000 count="$frames" >>"$work/read"
+  done
+  ours=$(cut -d' ' -f1 "$work/ours" | median)
+  theirs=$(cut -d' ' -f1 "$work/theirs" | median)
+  read_time=$(cut -d' ' -f1 "$work/read" | median)
+  ours_kb=$(cut -d' ' -f2 "$work/ours" | median)
+  theirs_kb=$(cut -d' ' -f2 "$work/theirs" | median)
+  awk -v n="$name" -v o="$ours" -v t="$theirs" -v r="$read_time" -v ok="$ours_kb" -v tk="$theirs_kb" 'BEGIN {
+    printf "%-15s %9.3f %9.3f %7.2f %9.3f %9.2f %8.1f %8.1f\n", n, o, t, (t > 0 ? o / t : 0), r,
+           (r > 0 ? o / r : 0), ok / 1024, tk / 1024 }'
+done
