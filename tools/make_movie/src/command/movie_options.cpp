@@ -47,7 +47,7 @@ uint32_t largest_video_chunk(const movie& m) {
 std::vector<option_spec> movie_option_specs() {
     return {
         {"fps", "F", "frames a second, above 0 and at most 1000 (default 15)"},
-        {"codec", "dib|msvc|rle|yvu9|other", "frame format (default dib: uncompressed 'db' frames)"},
+        {"codec", "CODEC", "dib (uncompressed, the default), msvc (MS Video 1), rle (RLE8), yvu9, or other"},
         {"depth", "BITS",
          "bits a pixel: dib 1, 2, 4, 8, 16, 24, 32 (default 8); msvc 8, 16 (default 16); rle 8; yvu9 9; "
          "other 8, 16, 24 (default 24)"},

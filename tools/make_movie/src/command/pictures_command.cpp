@@ -29,8 +29,8 @@ subcommand pictures_subcommand() {
     return {
         .name = "pictures",
         .operands = "PICTURE... OUT.avi",
-        .summary = "a movie of PNG or binary PPM pictures, one a frame, in the order given; a single "
-                   "PICTURE with a %d (frame-%04d.png) names the numbered files from 0 or 1 on",
+        .summary = "a movie of PNG or binary PPM pictures, one a frame; one PICTURE with a %d in its\n"
+                   "      name (frame-%04d.png) stands for the numbered files from 0 or 1 on",
         .options = movie_option_specs(),
         .run = run_pictures,
     };

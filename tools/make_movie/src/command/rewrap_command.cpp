@@ -60,8 +60,8 @@ subcommand rewrap_subcommand() {
     return {
         .name = "rewrap",
         .operands = "IN.avi OUT.avi",
-        .summary = "an AVI file (as ffmpeg writes them: chunks bare in 'movi', INFO and odml lists, AVIX "
-                   "extensions) rewritten with one 'rec ' list a frame and the sound run ahead",
+        .summary = "an AVI file of any layout (ffmpeg's included) rewritten for the player: one 'rec '\n"
+                   "      list a frame, the sound re-cut and run ahead",
         .options =
             {
                 {"initial-frames", "N", "frames' worth of sound ahead of the picture (default: 0.75 s of frames)"},
