@@ -1,5 +1,7 @@
 // Raw YVU9: a Y plane of one byte a pixel, then V and U planes of one sample a 4 x 4
 // block, all top row first and without row padding.
+#include <cstring>
+
 #include "avi/movie_state.h"
 #include "platform/platform.h"
 #include "video/dither_tables.h"
@@ -8,12 +10,11 @@
 
 namespace {
 
-uint8_t clamp_component(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
-
 // The planes are addressed with 32-bit offsets, so that a 320 x 200 frame (72,000 bytes)
-// draws whole when the buffer holds it.
-template <typename Reduce>
-void draw_blocks(Reduce reduce)
+// draws whole when the buffer holds it. `even` and `odd` name the reductions (in
+// yuv_fields) of the pixels whose column and row within the block have equal and unequal
+// parity: the same one when not dithering.
+void draw_blocks(int even, int odd)
 {
     const uint32_t width = movie_state.frame_width;
     const uint32_t height = movie_state.frame_height;
@@ -29,18 +30,24 @@ void draw_blocks(Reduce reduce)
     const uint8_t* v_sample = y_plane + v_plane;
     const uint8_t* u_sample = y_plane + u_plane;
     const dither_table_set& t = dither_tables;
+    const int reduction[2] = {even, odd};
 
     for (uint32_t by = 0; by < blocks_down * 4; by += 4) {
         for (uint32_t bx = 0; bx < blocks_across * 4; bx += 4, ++v_sample, ++u_sample) {
-            const int red_add = t.v_to_red[*v_sample];
+            // The chroma terms, once a block, folded into where the fields are looked up.
+            const int red_add = yuv_field_offset + t.v_to_red[*v_sample];
             const int green_sub = t.u_to_green[*u_sample] + t.v_to_green[*v_sample];
-            const int blue_add = t.u_to_blue[*u_sample];
+            const int green_add = yuv_field_offset - green_sub;
+            const int blue_add = yuv_field_offset + t.u_to_blue[*u_sample];
             for (uint32_t k = 0; k < 4; ++k) {
                 const uint8_t* y = y_plane + (by + k) * width + bx;
-                uint16_t out = static_cast<uint16_t>(movie_state.top_left_offset + screen_stride * (by + k) + bx);
-                for (uint32_t m = 0; m < 4; ++m, ++out)
-                    screen_memory[out] = reduce(clamp_component(y[m] + red_add), clamp_component(y[m] - green_sub),
-                                                clamp_component(y[m] + blue_add), (m ^ k) & 1);
+                const uint16_t out = static_cast<uint16_t>(movie_state.top_left_offset + screen_stride * (by + k) + bx);
+                for (uint32_t m = 0; m < 4; ++m) {
+                    const int r = reduction[(m ^ k) & 1];
+                    screen_memory[static_cast<uint16_t>(out + m)] = static_cast<uint8_t>(
+                        yuv_fields.red[r][y[m] + red_add] | yuv_fields.green[r][y[m] + green_add] |
+                        yuv_fields.blue[r][y[m] + blue_add]);
+                }
             }
         }
     }
@@ -58,9 +65,14 @@ void draw_yvu9_gray()
         rows = movie_state.frame_buffer_room / width;
     const uint8_t* source = movie_state.frame_buffer;
     uint16_t row_start = movie_state.top_left_offset;
-    for (uint32_t y = 0; y < rows; ++y, row_start = static_cast<uint16_t>(row_start + screen_stride))
-        for (uint32_t x = 0; x < width; ++x)
-            screen_memory[static_cast<uint16_t>(row_start + x)] = *source++;
+    for (uint32_t y = 0; y < rows; ++y, row_start = static_cast<uint16_t>(row_start + screen_stride), source += width) {
+        if (row_start + width <= 0x10000u) {
+            std::memcpy(screen_memory + row_start, source, width);
+        } else {
+            for (uint32_t x = 0; x < width; ++x)
+                screen_memory[static_cast<uint16_t>(row_start + x)] = source[x];
+        }
+    }
 }
 
 void draw_yvu9_color()
@@ -68,7 +80,7 @@ void draw_yvu9_color()
     if (movie_state.frame_buffer == nullptr)
         return;
     if (movie_state.dither_mode)
-        draw_blocks([](uint8_t r, uint8_t g, uint8_t b, unsigned phase) { return map_rgb_dither(phase, r, g, b); });
+        draw_blocks(1, 2);
     else
-        draw_blocks([](uint8_t r, uint8_t g, uint8_t b, unsigned) { return map_rgb_plain(r, g, b); });
+        draw_blocks(0, 0);
 }
