@@ -342,6 +342,27 @@ TEST(rewrap_sound, sixteen_bit_samples_become_eight_bit)
     EXPECT_FALSE(result.notes.empty());
 }
 
+TEST(rewrap_sound, a_sound_stream_without_samples_is_left_out)
+{
+    std::vector<mm::bytes> chunks;
+    mm::movie m;
+    mm::video_format f;
+    f.width = 4;
+    f.height = 4;
+    f.bit_count = 16;
+    m.streams.push_back(mm::video_stream(f));
+    m.streams.push_back(mm::audio_stream(mono_11025()));
+    mm::record r;
+    r.chunks.push_back(mm::data_chunk(0, "db", mm::bytes(32, 0)));
+    m.records.push_back(r);
+    mm::rewrap_result result = mm::rewrap(mm::to_bytes(m));
+    const parsed_chunk root = parse_clean(result.file);
+    EXPECT_EQ(child(root, "hdrl").children.size(), 2u);  // avih and the video stream
+    EXPECT_EQ(le32(child(child(root, "hdrl"), "avih").body, 24), 1u);
+    EXPECT_EQ(result.sound_bytes, 0u);
+    EXPECT_FALSE(result.notes.empty());
+}
+
 TEST(rewrap_input, a_file_cut_short_keeps_what_it_holds)
 {
     std::vector<mm::bytes> chunks;
@@ -387,6 +408,8 @@ TEST(rewrap_input, refuses_files_that_hold_no_playable_movie)
     mm::movie zero = mp3;
     zero.streams.pop_back();
     zero.streams[0].edit_bitmap_header = [](mm::bitmap_info_header& h) { h.width = 0; };
+    mm::movie wide = zero;
+    wide.streams[0].edit_bitmap_header = [](mm::bitmap_info_header& h) { h.width = 5000; };
     for (const bad_case& c : {
              bad_case{"empty", {}, "not an AVI file"},
              bad_case{"wave", mm::to_bytes(mm::riff("WAVE", {})), "not an AVI file"},
@@ -396,6 +419,7 @@ TEST(rewrap_input, refuses_files_that_hold_no_playable_movie)
              bad_case{"mp3 sound", mm::to_bytes(mp3), "format 85, not PCM"},
              bad_case{"six channels", mm::to_bytes(surround), "6 channels"},
              bad_case{"width 0", mm::to_bytes(zero), "a picture of 0 x 4"},
+             bad_case{"width 5000", mm::to_bytes(wide), "a picture of 5000 x 4"},
          }) {
         try {
             mm::rewrap(c.file);

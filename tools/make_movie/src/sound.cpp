@@ -109,6 +109,8 @@ uint32_t usual_initial_frames(uint32_t micro_sec_per_frame) {
 void add_sound(movie& m, const sound& track, const sound_layout& layout) {
     if (track.channels == 0 || track.samples_per_sec == 0)
         throw std::invalid_argument("a sound needs a channel count and a sample rate");
+    // A stream without chunks would tell a player to set aside buffers of no size.
+    if (track.samples.empty()) throw std::invalid_argument("the sound has no samples");
     const unsigned number = unsigned(m.streams.size());
     audio_format format;
     format.channels = track.channels;

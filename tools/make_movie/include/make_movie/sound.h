@@ -51,7 +51,8 @@ uint32_t usual_initial_frames(uint32_t micro_sec_per_frame);
 
 // Adds the sound as a new stream (after those the movie has) whose chunk k opens record k;
 // when the sound outlasts the records, records of sound alone follow. The stream header's
-// dwInitialFrames is layout.initial_frames.
+// dwInitialFrames is layout.initial_frames. Throws std::invalid_argument for a sound without
+// samples.
 void add_sound(movie& m, const sound& track, const sound_layout& layout);
 
 }  // namespace make_movie

@@ -1,6 +1,7 @@
 #include "make_movie/rewrap.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include "input_movie.h"
@@ -18,6 +19,9 @@ using rewrap_detail::input_video;
 
 // The largest chunk a player that reads with 16-bit offsets takes whole, its pad included.
 constexpr size_t max_playable_chunk = 65534;
+constexpr uint32_t max_side = 4096;
+// The movie is built in memory before it is written.
+constexpr uint64_t max_frame_data = uint64_t(1) << 30;
 
 bool same_code(fourcc a, const char* text) {
     for (int i = 0; i < 4; ++i) {
@@ -113,9 +117,10 @@ rewrap_result rewrap(const bytes& input, const rewrap_options& options) {
     format.compression = v.format.compression;
     format.handler = v.header.handler;
     format.colours = v.colours;
-    if (format.width == 0 || format.height == 0)
+    if (format.width == 0 || format.height == 0 || format.width > max_side || format.height > max_side)
         throw std::invalid_argument("the video format gives a picture of " + std::to_string(format.width) + " x " +
-                                    std::to_string(format.height));
+                                    std::to_string(format.height) + "; from 1 to " + std::to_string(max_side) +
+                                    " a side are rewrapped");
 
     std::string type = "dc";
     bool flip = false, swap_chroma = false;
@@ -152,6 +157,10 @@ rewrap_result rewrap(const bytes& input, const rewrap_options& options) {
     m.streams.push_back(std::move(video));
 
     const size_t stride = dib_stride(format.width, format.bit_count);
+    // Turned frames are made whole pictures, so their size is known before they are made.
+    if (flip && uint64_t(stride) * format.height * v.frames.size() > max_frame_data)
+        throw std::invalid_argument(std::to_string(v.frames.size()) + " frames of " + std::to_string(stride * format.height) +
+                                    " bytes are more than this tool builds (1 GiB)");
     const size_t luma = size_t(format.width) * format.height;
     bool resized_any = false;
     for (rewrap_detail::input_frame& frame : v.frames) {
@@ -166,8 +175,15 @@ rewrap_result rewrap(const bytes& input, const rewrap_options& options) {
     if (resized_any) result.notes.push_back("frames that were not whole pictures cut or filled to size");
     result.frames = uint32_t(m.records.size());
 
+    std::optional<sound> track;
     if (in.audio) {
-        sound track = sound_of(*in.audio, result.notes);
+        track = sound_of(*in.audio, result.notes);
+        if (track->samples.empty()) {
+            result.notes.push_back("the sound stream holds no samples: left out");
+            track.reset();
+        }
+    }
+    if (track) {
         sound_layout layout;
         if (options.initial_frames) {
             layout.initial_frames = *options.initial_frames;
@@ -175,7 +191,7 @@ rewrap_result rewrap(const bytes& input, const rewrap_options& options) {
             layout.initial_frames = usual_initial_frames(m.micro_sec_per_frame);
             // The first chunk carries the lead; it is made shorter rather than too large.
             while (layout.initial_frames > 1 &&
-                   sound_chunk_sizes(track.samples.size(), track.channels, track.samples_per_sec,
+                   sound_chunk_sizes(track->samples.size(), track->channels, track->samples_per_sec,
                                      m.micro_sec_per_frame, layout)
                            .front() > max_playable_chunk)
                 --layout.initial_frames;
@@ -183,9 +199,9 @@ rewrap_result rewrap(const bytes& input, const rewrap_options& options) {
                 result.notes.push_back("the sound's lead cut to " + std::to_string(layout.initial_frames) +
                                        " frames, so that its first chunk can be played");
         }
-        result.sound_bytes = track.samples.size();
+        result.sound_bytes = track->samples.size();
         result.initial_frames = layout.initial_frames;
-        add_sound(m, track, layout);
+        add_sound(m, *track, layout);
     }
     result.file = to_bytes(m);
     return result;
