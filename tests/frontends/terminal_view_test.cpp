@@ -1,0 +1,137 @@
+// The real binary's terminal view in a terminal of the test's own, and the terminal as
+// the player leaves it, however it ends.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "child_process.h"
+#include "front_movies.h"
+#include "test_files.h"
+#include "tmux_session.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+bool eventually(const std::function<bool()>& condition, double seconds = 20)
+{
+    const auto deadline = steady::now() + std::chrono::duration<double>(seconds);
+    while (steady::now() < deadline) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return condition();
+}
+
+size_t drawn_cells(const std::string& screen)
+{
+    size_t count = 0;
+    for (char c : screen)
+        count += c != ' ' && c != '\n';
+    return count;
+}
+
+// The player's process: the only child of the script the pane runs; -1 when there is none.
+int player_pid(const tmux_session& terminal)
+{
+    const std::string script = std::to_string(terminal.pane_pid());
+    std::ifstream children("/proc/" + script + "/task/" + script + "/children");
+    int pid = -1;
+    children >> pid;
+    if (pid <= 0 || read_text("/proc/" + std::to_string(pid) + "/cmdline").find("trelumo") == std::string::npos)
+        return -1;
+    return pid;
+}
+
+// The words of `stty -a`, flags among them ("icanon", "-icanon").
+std::set<std::string> words_of(const std::string& text)
+{
+    std::istringstream in(text);
+    std::set<std::string> words;
+    for (std::string word; in >> word;)
+        words.insert(word);
+    return words;
+}
+
+enum class ending { escape_at_the_final_wait, ctrl_c_while_playing, sigterm_while_playing, sighup_while_playing };
+
+struct ending_case {
+    const char* name;
+    ending how;
+    int frames;
+    const char* exit_line;   // what the shell says of the player's end
+};
+
+class terminal_view : public testing::TestWithParam<ending_case> {};
+
+TEST_P(terminal_view, draws_the_picture_in_the_alternate_screen_and_gives_the_terminal_back)
+{
+    if (!tool_exists("tmux"))
+        GTEST_SKIP() << "tmux is not installed";
+    const ending_case& c = GetParam();
+    const std::filesystem::path folder = scratch_folder(std::string("terminal-") + c.name);
+    write_bytes(folder / "movie.avi",
+                make_movie::to_bytes(front_movies::picture_movie(160, 120, c.frames, 15, false).movie));
+    // Afterwards the script shows how the player ended, the terminal's settings, and that a
+    // line typed there is echoed and read as a line.
+    std::ofstream(folder / "run.sh") << "'" TRELUMO_BINARY "' --audio=none --video=terminal '"
+                                     << (folder / "movie.avi").string() << "'\n"
+                                     << "echo \"exit=$?\"\n"
+                                     << "stty -a\n"
+                                     << "read line\n"
+                                     << "echo \"typed=$line\"\n"
+                                     << "sleep 60\n";
+    const tmux_session terminal(100, 30, {"sh", (folder / "run.sh").string()});
+    ASSERT_TRUE(terminal.started());
+
+    ASSERT_TRUE(eventually([&] { return terminal.alternate_screen() && drawn_cells(terminal.screen()) > 500; }))
+        << "alternate screen " << terminal.alternate_screen() << ", screen:\n" << terminal.screen();
+    EXPECT_FALSE(terminal.cursor_visible());
+
+    switch (c.how) {
+    case ending::escape_at_the_final_wait:
+        terminal.send_keys({"Escape"});
+        break;
+    case ending::ctrl_c_while_playing:
+        terminal.send_keys({"C-c"});
+        break;
+    case ending::sigterm_while_playing:
+    case ending::sighup_while_playing: {
+        const int pid = player_pid(terminal);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, c.how == ending::sigterm_while_playing ? SIGTERM : SIGHUP), 0);
+        break;
+    }
+    }
+    ASSERT_TRUE(eventually([&] { return terminal.screen().find("exit=") != std::string::npos; }))
+        << terminal.screen();
+    const std::string after = terminal.screen();
+    EXPECT_NE(after.find(c.exit_line), std::string::npos) << after;
+    EXPECT_FALSE(terminal.alternate_screen());
+    EXPECT_TRUE(terminal.cursor_visible());
+    const std::set<std::string> settings = words_of(after);
+    for (const char* flag : {"icanon", "echo", "isig", "icrnl", "ixon", "opost"})
+        EXPECT_EQ(settings.count(flag), 1u) << flag << " is off:\n" << after;
+
+    terminal.send_keys({"hello", "Enter"});
+    EXPECT_TRUE(eventually([&] { return terminal.screen().find("typed=hello") != std::string::npos; }))
+        << terminal.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    endings, terminal_view,
+    testing::Values(ending_case{"escape_at_the_final_wait", ending::escape_at_the_final_wait, 4, "exit=0"},
+                    ending_case{"ctrl_c_while_playing", ending::ctrl_c_while_playing, 600, "exit=0"},
+                    ending_case{"sigterm_while_playing", ending::sigterm_while_playing, 600, "exit=143"},
+                    ending_case{"sighup_while_playing", ending::sighup_while_playing, 600, "exit=129"}),
+    [](const testing::TestParamInfo<ending_case>& info) { return std::string(info.param.name); });
+
+}  // namespace
