@@ -53,6 +53,63 @@ void draw_blocks(int even, int odd)
     }
 }
 
+// The plain reduction of one row of a block row: each pixel's luminance with its block's
+// chroma terms, spread out a pixel each. Built twice: the machine's AVX2 variant, where it
+// has one, takes many pixels a step.
+__attribute__((target_clones("avx2", "default")))
+void reduce_row_plain(uint8_t* __restrict out, const uint8_t* __restrict luma, const int16_t* __restrict red_add,
+                      const int16_t* __restrict green_sub, const int16_t* __restrict blue_add, size_t width)
+{
+    for (size_t x = 0; x < width; ++x) {
+        int red = luma[x] + red_add[x];
+        int green = luma[x] - green_sub[x];
+        int blue = luma[x] + blue_add[x];
+        red = red < 0 ? 0 : red > 255 ? 255 : red;
+        green = green < 0 ? 0 : green > 255 ? 255 : green;
+        blue = blue < 0 ? 0 : blue > 255 ? 255 : blue;
+        out[x] = static_cast<uint8_t>((red & 0xE0) | ((green >> 3) & 0x1C) | (blue >> 6));
+    }
+}
+
+// The chroma terms are still looked up once a block: they are only laid out a pixel each,
+// so that a whole row is reduced in one pass. Pictures as wide as the screen and rows that
+// stay in the video segment only; anything else takes the block by block path.
+constexpr uint32_t widest_row = 1024;
+
+bool draw_blocks_plain()
+{
+    const uint32_t width = movie_state.frame_width;
+    const uint32_t height = movie_state.frame_height;
+    const uint32_t blocks_across = width / 4;
+    const uint32_t blocks_down = height / 4;
+    const uint32_t span = blocks_across * 4;
+    const uint32_t last_row = movie_state.top_left_offset + screen_stride * (blocks_down * 4);
+    if (span > widest_row || last_row + span > 0x10000u)
+        return false;
+    const uint32_t v_plane = width * height;
+    const uint32_t u_plane = v_plane + v_plane / 16;
+    if (u_plane + blocks_across * blocks_down > movie_state.frame_buffer_room)
+        return true;
+    const uint8_t* y_plane = movie_state.frame_buffer;
+    const uint8_t* v_sample = y_plane + v_plane;
+    const uint8_t* u_sample = y_plane + u_plane;
+    const dither_table_set& t = dither_tables;
+    int16_t red_add[widest_row], green_sub[widest_row], blue_add[widest_row];
+
+    for (uint32_t by = 0; by < blocks_down * 4; by += 4) {
+        for (uint32_t b = 0; b < blocks_across; ++b, ++v_sample, ++u_sample)
+            for (uint32_t m = 0; m < 4; ++m) {
+                red_add[4 * b + m] = t.v_to_red[*v_sample];
+                green_sub[4 * b + m] = static_cast<int16_t>(t.u_to_green[*u_sample] + t.v_to_green[*v_sample]);
+                blue_add[4 * b + m] = t.u_to_blue[*u_sample];
+            }
+        for (uint32_t k = 0; k < 4; ++k)
+            reduce_row_plain(screen_memory + movie_state.top_left_offset + screen_stride * (by + k),
+                             y_plane + (by + k) * width, red_add, green_sub, blue_add, span);
+    }
+    return true;
+}
+
 }  // namespace
 
 void draw_yvu9_gray()
@@ -81,6 +138,6 @@ void draw_yvu9_color()
         return;
     if (movie_state.dither_mode)
         draw_blocks(1, 2);
-    else
+    else if (!draw_blocks_plain())
         draw_blocks(0, 0);
 }
