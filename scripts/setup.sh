@@ -9,6 +9,7 @@ packages=(
   libpng-dev
   libsdl2-dev libchafa-dev
   xvfb xdotool imagemagick tmux
+  ffmpeg
 )
 
 missing=()
