@@ -1,5 +1,6 @@
 // Raw YVU9: a Y plane of one byte a pixel, then V and U planes of one sample a 4 x 4
 // block, all top row first and without row padding.
+#include <algorithm>
 #include <cstring>
 
 #include "avi/movie_state.h"
@@ -61,12 +62,11 @@ void reduce_row_plain(uint8_t* __restrict out, const uint8_t* __restrict luma, c
                       const int16_t* __restrict green_sub, const int16_t* __restrict blue_add, size_t width)
 {
     for (size_t x = 0; x < width; ++x) {
-        int red = luma[x] + red_add[x];
-        int green = luma[x] - green_sub[x];
-        int blue = luma[x] + blue_add[x];
-        red = red < 0 ? 0 : red > 255 ? 255 : red;
-        green = green < 0 ? 0 : green > 255 ? 255 : green;
-        blue = blue < 0 ? 0 : blue > 255 ? 255 : blue;
+        // Sixteen bits hold every sum (-226 to 479), and let twice as many pixels share a step.
+        const int16_t y = luma[x];
+        const int16_t red = std::min<int16_t>(std::max<int16_t>(static_cast<int16_t>(y + red_add[x]), 0), 255);
+        const int16_t green = std::min<int16_t>(std::max<int16_t>(static_cast<int16_t>(y - green_sub[x]), 0), 255);
+        const int16_t blue = std::min<int16_t>(std::max<int16_t>(static_cast<int16_t>(y + blue_add[x]), 0), 255);
         out[x] = static_cast<uint8_t>((red & 0xE0) | ((green >> 3) & 0x1C) | (blue >> 6));
     }
 }
@@ -97,12 +97,16 @@ bool draw_blocks_plain()
     int16_t red_add[widest_row], green_sub[widest_row], blue_add[widest_row];
 
     for (uint32_t by = 0; by < blocks_down * 4; by += 4) {
-        for (uint32_t b = 0; b < blocks_across; ++b, ++v_sample, ++u_sample)
+        for (uint32_t b = 0; b < blocks_across; ++b, ++v_sample, ++u_sample) {
+            const int16_t red = t.v_to_red[*v_sample];
+            const int16_t green = static_cast<int16_t>(t.u_to_green[*u_sample] + t.v_to_green[*v_sample]);
+            const int16_t blue = t.u_to_blue[*u_sample];
             for (uint32_t m = 0; m < 4; ++m) {
-                red_add[4 * b + m] = t.v_to_red[*v_sample];
-                green_sub[4 * b + m] = static_cast<int16_t>(t.u_to_green[*u_sample] + t.v_to_green[*v_sample]);
-                blue_add[4 * b + m] = t.u_to_blue[*u_sample];
+                red_add[4 * b + m] = red;
+                green_sub[4 * b + m] = green;
+                blue_add[4 * b + m] = blue;
             }
+        }
         for (uint32_t k = 0; k < 4; ++k)
             reduce_row_plain(screen_memory + movie_state.top_left_offset + screen_stride * (by + k),
                              y_plane + (by + k) * width, red_add, green_sub, blue_add, span);
