@@ -1,0 +1,164 @@
+// Writes the fuzzers' seed corpora with the movie writer: for the whole player, one small
+// movie per codec and depth and one per sound layout, each under a few option sets; for
+// each renderer, frames of its format with their geometry.
+//
+//   fuzz_seeds DIR   writes DIR/player, DIR/dib, DIR/msvc, DIR/rle8, DIR/yvu9, DIR/notice
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "frame_input.h"
+#include "make_movie/encoders/registry.h"
+#include "make_movie/movie.h"
+#include "make_movie/movie_from_source.h"
+#include "make_movie/palette.h"
+#include "make_movie/sound.h"
+#include "make_movie/test_pattern.h"
+#include "player_input.h"
+
+namespace fs = std::filesystem;
+namespace mm = make_movie;
+
+namespace {
+
+constexpr uint32_t seed_width = 32;
+constexpr uint32_t seed_height = 24;
+constexpr size_t seed_frames = 4;
+constexpr uint32_t sound_frame_us = 20000;
+
+void write_seed(const fs::path& file, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + file.string());
+}
+
+struct codec_depth {
+    const char* codec;
+    uint16_t bits;
+};
+
+const codec_depth codecs[] = {
+    {"dib", 1}, {"dib", 2}, {"dib", 4}, {"dib", 8}, {"dib", 16}, {"dib", 24}, {"dib", 32},
+    {"msvc", 8}, {"msvc", 16}, {"rle", 8}, {"yvu9", 9}, {"other", 24},
+};
+
+std::unique_ptr<mm::frame_encoder> encoder_for(const codec_depth& c)
+{
+    std::string error;
+    auto encoder = mm::make_encoder(c.codec, c.bits, error);
+    if (!encoder)
+        throw std::runtime_error(error);
+    return encoder;
+}
+
+std::string seed_name(const codec_depth& c) { return std::string(c.codec) + std::to_string(c.bits); }
+
+mm::movie pattern_movie(const codec_depth& c, bool palette_change, uint32_t micro_sec_per_frame = 66667)
+{
+    const mm::test_pattern pattern(seed_width, seed_height, seed_frames);
+    auto encoder = encoder_for(c);
+    mm::source_options options;
+    options.micro_sec_per_frame = micro_sec_per_frame;
+    if (palette_change && encoder->uses_palette())
+        options.palette_changes[1].entries = mm::inverted(pattern.colours());
+    return mm::movie_from_source(pattern, *encoder, options);
+}
+
+// The options byte first, then the movie.
+void write_player_seed(const fs::path& folder, const std::string& name, uint8_t options, const mm::movie& m)
+{
+    std::vector<uint8_t> bytes{options};
+    const mm::bytes movie = mm::to_bytes(m);
+    bytes.insert(bytes.end(), movie.begin(), movie.end());
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "-%02x", options);
+    write_seed(folder / (name + suffix), bytes);
+}
+
+struct sound_seed {
+    const char* name;
+    uint16_t channels;
+    uint32_t rate;
+    size_t chunk_bytes;
+    uint32_t initial_frames;
+};
+
+const sound_seed sound_layouts[] = {
+    {"mono11025", 1, 11025, 0, 2},
+    {"stereo22050", 2, 22050, 0, 2},
+    {"odd_chunks", 1, 8000, 301, 1},
+    {"large_chunks", 1, 11025, 3000, 1},
+};
+
+void write_player_seeds(const fs::path& folder)
+{
+    using namespace player_input;
+    for (const codec_depth& c : codecs) {
+        const mm::movie m = pattern_movie(c, true);
+        for (const uint8_t options : {uint8_t{0}, uint8_t{gray}, uint8_t{dither | cdrom}, uint8_t{info}})
+            write_player_seed(folder, seed_name(c), options, m);
+    }
+    for (const sound_seed& s : sound_layouts) {
+        // The simulated card is polled every microsecond of its sound: short tracks keep
+        // the runs quick.
+        mm::movie m = pattern_movie({"dib", 8}, false, sound_frame_us);
+        mm::sound_layout layout;
+        layout.initial_frames = s.initial_frames;
+        layout.chunk_bytes = s.chunk_bytes;
+        mm::add_sound(m, mm::tones(seed_frames * sound_frame_us / 1e6, s.rate, s.channels), layout);
+        for (const uint8_t options : {uint8_t{0}, uint8_t{shell}, uint8_t{wrong_channel}})
+            write_player_seed(folder, std::string("sound-") + s.name, options, m);
+    }
+}
+
+// The first two frames of the pattern in the codec's own format.
+void write_frame_seeds(const fs::path& folder, const codec_depth& c)
+{
+    const mm::test_pattern pattern(seed_width, seed_height, 2);
+    auto encoder = encoder_for(c);
+    for (size_t n = 0; n < 2; ++n) {
+        const mm::bytes data = encoder->encode(pattern, n).data;
+        for (const uint8_t options : {uint8_t{0}, uint8_t{frame_input::gray}, uint8_t{frame_input::dither}}) {
+            frame_input::frame f;
+            f.width = seed_width;
+            f.height = seed_height;
+            f.bit_count = encoder->bit_count();
+            f.options = options;
+            f.chunk_length = static_cast<uint32_t>(data.size());
+            f.buffer_size = static_cast<uint32_t>(data.size());
+            write_seed(folder / (seed_name(c) + "-" + std::to_string(n) + "-" + std::to_string(options)),
+                       frame_input::encode(f, data));
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: fuzz_seeds DIR\n";
+        return 2;
+    }
+    try {
+        const fs::path root = argv[1];
+        for (const char* target : {"player", "dib", "msvc", "rle8", "yvu9", "notice"})
+            fs::create_directories(root / target);
+        write_player_seeds(root / "player");
+        for (const codec_depth& c : codecs) {
+            const std::string codec = c.codec;
+            const char* target = codec == "dib" ? "dib" : codec == "msvc" ? "msvc" : codec == "rle" ? "rle8"
+                                : codec == "yvu9" ? "yvu9" : "notice";
+            write_frame_seeds(root / target, c);
+        }
+    } catch (const std::exception& e) {
+        std::cerr << "fuzz_seeds: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
