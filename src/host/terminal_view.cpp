@@ -25,6 +25,10 @@ using steady = std::chrono::steady_clock;
 // Character cells cannot show motion finer than this, and every picture costs a write
 // of some kilobytes to the terminal.
 constexpr auto frame_interval = std::chrono::milliseconds(1000 / 25);
+// Turning a picture into cells costs microseconds a cell, which a large terminal makes
+// tens of milliseconds: pictures are spaced so that drawing takes at most a fifth of the
+// time, and on the program's own thread, so it never has more than one core.
+constexpr int time_share_divisor = 5;
 // A terminal cell is about twice as tall as it is wide.
 constexpr float cell_width_over_height = 0.5f;
 constexpr int redraw_check_ms = 250;
@@ -99,8 +103,9 @@ public:
         const steady::time_point now = steady::now();
         if (now < next_frame_)
             return;
-        next_frame_ = now + frame_interval;
         draw_if_needed();
+        const auto spent = steady::now() - now;
+        next_frame_ = now + std::max<steady::duration>(frame_interval, time_share_divisor * spent);
     }
 
     void shut_down() override
@@ -152,13 +157,13 @@ void terminal_view::fit_canvas(cells terminal)
 
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
     chafa_symbol_map_add_by_tags(
-        symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                              CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_QUAD |
-                                              CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID));
+        symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
+                                              CHAFA_SYMBOL_TAG_VHALF));
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, picture_.columns, picture_.rows);
     chafa_canvas_config_set_canvas_mode(config, mode_);
     chafa_canvas_config_set_symbol_map(config, symbols);
+    chafa_canvas_config_set_work_factor(config, 0.2f);
     canvas_ = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
     chafa_symbol_map_unref(symbols);
@@ -199,5 +204,6 @@ void terminal_view::draw_if_needed()
 
 std::unique_ptr<front_end> open_terminal_view(int fd)
 {
+    chafa_set_n_threads(1);
     return std::make_unique<terminal_view>(fd);
 }
