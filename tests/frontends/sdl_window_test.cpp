@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -118,6 +119,41 @@ TEST_F(dummy_window, shows_video_memory_through_the_dac)
     EXPECT_EQ(pixel(3, 1), black);
     EXPECT_EQ(pixel(639, 479), widened);
     EXPECT_EQ(pixel(637, 479), black);
+}
+
+TEST_F(dummy_window, letter_boxes_the_picture_in_a_resized_window)
+{
+    set_video_mode(0x13);
+    const uint8_t white[3] = {63, 63, 63};
+    load_dac_block(1, 1, white);
+    std::fill(screen_memory, screen_memory + 320 * 200, uint8_t{1});
+    SDL_SetWindowSize(the_window(), 1000, 500);
+    key_test_after_a_frame();
+    SDL_Surface* surface = SDL_GetWindowSurface(the_window());
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->w, 1000);
+    const auto pixel = [surface](int x, int y) {
+        return *reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(surface->pixels) +
+                                                y * surface->pitch + x * 4);
+    };
+    // 4:3 in 1000 x 500 is 667 x 500, from column 166 on.
+    const Uint32 black = SDL_MapRGB(surface->format, 0, 0, 0);
+    const Uint32 shown = SDL_MapRGB(surface->format, 255, 255, 255);
+    EXPECT_EQ(pixel(165, 250), black);
+    EXPECT_EQ(pixel(166, 250), shown);
+    EXPECT_EQ(pixel(832, 0), shown);
+    EXPECT_EQ(pixel(833, 499), black);
+}
+
+TEST_F(dummy_window, takes_f11_and_alt_enter_as_full_screen_and_back)
+{
+    set_video_mode(0x13);
+    push_key(SDLK_F11, KMOD_NONE);
+    key_test_after_a_frame();
+    EXPECT_TRUE(SDL_GetWindowFlags(the_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    push_key(SDLK_RETURN, KMOD_LALT);
+    EXPECT_EQ(key_test_after_a_frame(), 0) << "Alt+Enter is no key for the program";
+    EXPECT_FALSE(SDL_GetWindowFlags(the_window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 TEST_F(dummy_window, gives_the_program_the_keys_a_pc_would)
