@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ constexpr int time_share_divisor = 5;
 // A terminal cell is about twice as tall as it is wide.
 constexpr float cell_width_over_height = 0.5f;
 constexpr int redraw_check_ms = 250;
+// At a few microseconds a cell, a picture of this many cells takes some 20 ms on the
+// program's thread, about what the sound queued in the audio device covers; a larger
+// terminal gets the picture at this size, centred.
+constexpr int most_cells = 8000;
 
 struct cells {
     int columns = 0;
@@ -153,6 +158,11 @@ void terminal_view::fit_canvas(cells terminal)
     terminal_ = terminal;
     gint width = terminal.columns, height = terminal.rows;
     chafa_calc_canvas_geometry(320, 240, &width, &height, cell_width_over_height, TRUE, FALSE);
+    if (width * height > most_cells) {
+        const double shrink = std::sqrt(static_cast<double>(most_cells) / (width * height));
+        width = static_cast<gint>(width * shrink);
+        height = static_cast<gint>(height * shrink);
+    }
     picture_ = {std::max(1, width), std::max(1, height)};
 
     ChafaSymbolMap* symbols = chafa_symbol_map_new();

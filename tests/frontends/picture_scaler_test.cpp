@@ -55,14 +55,13 @@ TEST_P(scaler_sizes, fill_their_place_and_nothing_else)
     }
 }
 
-TEST_P(scaler_sizes, keep_every_pixels_own_colour_at_its_middle)
+// From twice the screen's size on (and at the size itself) every line of the screen has a
+// line of its own in the picture; below that one can fall across two.
+class large_scaler_sizes : public testing::TestWithParam<pixel_size> {};
+
+TEST_P(large_scaler_sizes, keep_every_pixels_own_colour_at_its_middle)
 {
     const pixel_size size = GetParam();
-    // Below twice the screen's size a line of the picture can fall across two of the
-    // screen's lines; at the size itself every line is its own.
-    const auto holds_pixels = [](int shown, int source) { return shown == source || shown >= 2 * source; };
-    if (!holds_pixels(size.width, screen_width) || !holds_pixels(size.height, screen_height))
-        GTEST_SKIP() << "not every pixel has a line of its own at this size";
     const std::vector<uint32_t> screen = busy_screen();
     const scaled out = scale_to(size, screen);
     for (int y = 0; y < screen_height; ++y)
@@ -73,14 +72,20 @@ TEST_P(scaler_sizes, keep_every_pixels_own_colour_at_its_middle)
         }
 }
 
+std::string size_name(const testing::TestParamInfo<pixel_size>& info)
+{
+    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
 INSTANTIATE_TEST_SUITE_P(places, scaler_sizes,
+                         testing::Values(pixel_size{960, 720}, pixel_size{1001, 751}, pixel_size{320, 240},
+                                         pixel_size{300, 180}, pixel_size{1, 1}, pixel_size{7, 2000}),
+                         size_name);
+
+INSTANTIATE_TEST_SUITE_P(places, large_scaler_sizes,
                          testing::Values(pixel_size{960, 720}, pixel_size{1280, 960}, pixel_size{640, 480},
-                                         pixel_size{320, 240}, pixel_size{1001, 751}, pixel_size{2880, 2160},
-                                         pixel_size{320, 200}, pixel_size{300, 180}, pixel_size{1, 1},
-                                         pixel_size{7, 2000}),
-                         [](const testing::TestParamInfo<pixel_size>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-                         });
+                                         pixel_size{1001, 751}, pixel_size{2880, 2160}, pixel_size{320, 200}),
+                         size_name);
 
 // At a whole multiple of the width each column is a copy of one source column; down the
 // picture a row is a copy of one source row or a blend of two neighbours, and no source
