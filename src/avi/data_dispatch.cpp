@@ -1,6 +1,7 @@
 #include "avi/data_dispatch.h"
 
 #include "avi/frame_pacing.h"
+#include "avi/headers.h"
 #include "avi/movie_state.h"
 #include "avi/riff_reader.h"
 #include "driver/exits.h"
@@ -58,8 +59,10 @@ void play_frame(movie_file* file, uint32_t size, int kind)
         finish_playback();
     }
 
-    // Without a video stream header there is no buffer to read the frame into.
-    if (movie_state.frame_buffer == nullptr) {
+    // Without a video stream header there is no buffer to read the frame into. A picture
+    // larger than the screen gets here in report mode only (from a 'rec ' list inside
+    // 'hdrl'), and the renderers neither clip nor check: it is not drawn.
+    if (movie_state.frame_buffer == nullptr || !picture_fits_screen()) {
         skip_chunk(file, size);
         return;
     }

@@ -121,6 +121,11 @@ void centre_picture()
         static_cast<uint16_t>((height - 1 + row_margin) * screen_width + column_margin);
 }
 
+bool picture_fits_screen()
+{
+    return movie_state.frame_width <= screen_width && movie_state.frame_height <= screen_height;
+}
+
 void read_avih(movie_file* file, uint32_t size)
 {
     if (size != avih_size)
@@ -138,8 +143,7 @@ void read_avih(movie_file* file, uint32_t size)
 
     // The renderers neither clip nor check: a picture larger than the screen would be
     // drawn at wrapped offsets, so playback refuses it. The report still shows it.
-    if (!movie_state.info_only &&
-        (movie_state.frame_width > screen_width || movie_state.frame_height > screen_height)) {
+    if (!movie_state.info_only && !picture_fits_screen()) {
         restore_text_mode();
         print_message("picture %ux%u does not fit the 320 x 200 screen ...",
                       static_cast<unsigned>(movie_state.frame_width),

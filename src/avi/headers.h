@@ -17,3 +17,6 @@ void read_strf(movie_file* file, uint32_t size);
 
 // Places a picture of the movie header's size in the middle of the 320 x 200 screen.
 void centre_picture();
+// Whether the movie header's picture fits the 320 x 200 screen. Playback refuses one that
+// does not; report mode lets it through, since it only describes the movie.
+bool picture_fits_screen();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "avi/data_dispatch.h"
@@ -125,6 +126,20 @@ TEST(Dispatch, FrameWithoutAVideoHeaderIsCountedAndPassedOver)
     movie_state.frame_buffer_room = 0;
     dispatch_fixture::walk_record({mm::chunk("00dc", {1, 2, 3}), mm::chunk("00pc", {0, 1, 0, 0, 255, 0, 0, 0})});
     EXPECT_EQ(movie_state.frame_number, 1);
+}
+
+TEST(Dispatch, PictureLargerThanTheScreenIsNotDrawnInReportMode)
+{
+    // Report mode lets such a header through, and a 'rec ' list inside 'hdrl' brings its
+    // frames to the dispatch; the notice would draw 400 columns at wrapped offsets.
+    dispatch_fixture fixture(400, 2);
+    movie_state.info_only = 1;
+    movie_state.fast_mode = 1;
+    std::memcpy(movie_state.codec_fourcc, "cvid", 5);
+    std::memset(screen_memory, 0x11, 0x10000);
+    dispatch_fixture::walk_record({mm::chunk("00dc", {1, 2})});
+    EXPECT_EQ(movie_state.frame_number, 1);
+    EXPECT_EQ(std::count(screen_memory, screen_memory + 0x10000, 0x11), 0x10000);
 }
 
 TEST(Dispatch, BreakRequestEndsPlaybackAtTheNextVideoChunk)
