@@ -14,7 +14,7 @@
 #include "host/program_environment.h"
 #include "host/recorder.h"
 #include "host/sdl_audio_sink.h"
-#include "host/terminal_keys.h"
+#include "host/host_keys.h"
 #include "host/terminal_state.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"

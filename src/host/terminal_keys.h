@@ -26,20 +26,3 @@ private:
     bool is_terminal_;
     bool ended_;
 };
-
-// The keyboard behind the window while it is open, and standard input otherwise (as
-// well, while the window is open, when standard input is a terminal: the user may type
-// Ctrl-C where the player was started).
-class front_end;
-class host_key_source : public key_source {
-public:
-    host_key_source(front_end* screen, terminal_key_reader terminal)
-        : screen_(screen), terminal_(terminal) {}
-
-    std::optional<key_press> ready_key(const key_moment& now) override;
-    key_press wait_key() override;
-
-private:
-    front_end* screen_;
-    terminal_key_reader terminal_;
-};

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "host/sdl_window.h"
-#include "host/terminal_keys.h"
+#include "host/host_keys.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 
