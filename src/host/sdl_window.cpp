@@ -274,11 +274,13 @@ void sdl_window::draw_picture(SDL_Surface* surface)
 
 std::unique_ptr<front_end> open_window(const window_settings& settings, std::string* reason)
 {
-    // The window's pixels go to the display as they are (shared memory on X11 and Wayland),
-    // not through an OpenGL texture, which on a machine without a graphics card is drawn by
-    // a software rasteriser at many times the cost.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!sdl_start(SDL_INIT_VIDEO, reason))
         return nullptr;
+    // On X11 the window's pixels go to the server as they are (shared memory), not through
+    // an OpenGL texture, which without a graphics card is drawn by a software rasteriser at
+    // many times the cost. Other drivers have no such path and keep SDL's own choice.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return std::make_unique<sdl_window>(settings);
 }
