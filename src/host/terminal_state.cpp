@@ -17,6 +17,7 @@ volatile sig_atomic_t alternate_active = 0;
 // What the player wants while it runs, taken up again after SIGCONT.
 volatile sig_atomic_t raw_wanted = 0;
 volatile sig_atomic_t alternate_wanted = 0;
+volatile sig_atomic_t screen_renewals = 0;
 int input_fd = -1;
 int screen_fd = -1;
 termios saved_input{};
@@ -59,6 +60,7 @@ void take_up_again()
     if (alternate_wanted && !alternate_active) {
         write_all(screen_fd, enter_alternate, sizeof enter_alternate - 1);
         alternate_active = 1;
+        screen_renewals = screen_renewals + 1;
     }
 }
 
@@ -143,6 +145,7 @@ void terminal_leave_alternate_screen()
 }
 
 bool terminal_in_alternate_screen() { return alternate_active != 0; }
+int terminal_screen_renewals() { return screen_renewals; }
 
 void terminal_restore()
 {

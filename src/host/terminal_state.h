@@ -12,6 +12,9 @@ bool terminal_raw_input(int fd);
 void terminal_enter_alternate_screen(int fd);
 void terminal_leave_alternate_screen();
 bool terminal_in_alternate_screen();
+// Counts the times the alternate screen was entered anew behind the player's back (after
+// the process was stopped and continued), when what was drawn there is gone.
+int terminal_screen_renewals();
 
 // Undoes all of the above that is in force. Safe in a signal handler and when repeated.
 void terminal_restore();

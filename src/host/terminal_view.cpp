@@ -145,6 +145,7 @@ private:
     cells terminal_;
     cells picture_;
     bool active_ = false;
+    int renewals_ = 0;
     shown_picture shown_;
     std::vector<uint8_t> rgba_ = std::vector<uint8_t>(screen_pixels * 4);
     std::string frame_;
@@ -183,7 +184,9 @@ void terminal_view::fit_canvas(cells terminal)
 void terminal_view::draw_if_needed()
 {
     const cells terminal = terminal_cells(fd_);
-    const bool resized = canvas_ == nullptr || !(terminal == terminal_);
+    const int renewals = terminal_screen_renewals();
+    const bool resized = canvas_ == nullptr || !(terminal == terminal_) || renewals != renewals_;
+    renewals_ = renewals;
     if (resized)
         fit_canvas(terminal);
     if (canvas_ == nullptr || !shown_.take_if_changed(screen_memory, machine_dac()))
