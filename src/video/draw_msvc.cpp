@@ -15,30 +15,56 @@ struct block_colour {
     uint8_t odd;
 };
 
-uint8_t pick(const block_colour& colour, unsigned c, unsigned r)
+// One row of a block as a word, column 0 in its low byte: the colour in the checkerboard
+// of row r.
+uint32_t row_of(block_colour colour, unsigned r)
 {
-    return ((c ^ r) & 1) ? colour.odd : colour.even;
+    const uint32_t first = (r & 1) ? colour.odd : colour.even;
+    const uint32_t second = (r & 1) ? colour.even : colour.odd;
+    return first | second << 8 | first << 16 | second << 24;
 }
 
-// Pixel (c, r), row r counted up from the block's bottom row.
-uint16_t pixel_offset(uint16_t origin, unsigned c, unsigned r)
+// The byte lanes of a row whose flag bits (bit c for column c) are set.
+constexpr uint32_t lanes_of(unsigned nibble)
 {
-    return static_cast<uint16_t>(origin + c - screen_stride * r);
+    return ((nibble & 1) ? 0x000000FFu : 0) | ((nibble & 2) ? 0x0000FF00u : 0) | ((nibble & 4) ? 0x00FF0000u : 0) |
+           ((nibble & 8) ? 0xFF000000u : 0);
+}
+
+constexpr uint32_t flag_lanes[16] = {lanes_of(0),  lanes_of(1),  lanes_of(2),  lanes_of(3), lanes_of(4),  lanes_of(5),
+                                     lanes_of(6),  lanes_of(7),  lanes_of(8),  lanes_of(9), lanes_of(10), lanes_of(11),
+                                     lanes_of(12), lanes_of(13), lanes_of(14), lanes_of(15)};
+
+// Row r of the block at `origin` (r counted up from the block's bottom row). A block whose
+// four rows lie inside the video segment is written a row at a time; one that crosses an
+// end of the segment wraps pixel by pixel, as 16-bit offsets do.
+void put_row(uint16_t origin, unsigned r, uint32_t row)
+{
+    const uint32_t at = origin - screen_stride * r;
+    if (origin >= 3 * screen_stride && origin <= 0xFFFC) {
+        uint8_t* out = screen_memory + at;
+        out[0] = static_cast<uint8_t>(row);
+        out[1] = static_cast<uint8_t>(row >> 8);
+        out[2] = static_cast<uint8_t>(row >> 16);
+        out[3] = static_cast<uint8_t>(row >> 24);
+    } else {
+        for (unsigned c = 0; c < 4; ++c)
+            screen_memory[static_cast<uint16_t>(at + c)] = static_cast<uint8_t>(row >> (8 * c));
+    }
 }
 
 void fill_block(uint16_t origin, block_colour colour)
 {
     for (unsigned r = 0; r < 4; ++r)
-        for (unsigned c = 0; c < 4; ++c)
-            screen_memory[pixel_offset(origin, c, r)] = pick(colour, c, r);
+        put_row(origin, r, row_of(colour, r));
 }
 
 // Bit k of the flags governs pixel (k & 3, k >> 2); a set bit takes the first colour.
 void paint_two_colours(uint16_t origin, uint16_t flags, block_colour c0, block_colour c1)
 {
-    for (unsigned k = 0; k < 16; ++k, flags >>= 1) {
-        const unsigned c = k & 3, r = k >> 2;
-        screen_memory[pixel_offset(origin, c, r)] = pick((flags & 1) ? c0 : c1, c, r);
+    for (unsigned r = 0; r < 4; ++r) {
+        const uint32_t lanes = flag_lanes[(flags >> (4 * r)) & 0xF];
+        put_row(origin, r, (row_of(c0, r) & lanes) | (row_of(c1, r) & ~lanes));
     }
 }
 
@@ -46,10 +72,12 @@ void paint_two_colours(uint16_t origin, uint16_t flags, block_colour c0, block_c
 // top-right 6/7; a set bit takes the even-numbered colour.
 void paint_eight_colours(uint16_t origin, uint16_t flags, const block_colour* colours)
 {
-    for (unsigned k = 0; k < 16; ++k, flags >>= 1) {
-        const unsigned c = k & 3, r = k >> 2;
-        const unsigned number = 4 * (r >= 2) + 2 * (c >= 2) + (1 - (flags & 1));
-        screen_memory[pixel_offset(origin, c, r)] = pick(colours[number], c, r);
+    for (unsigned r = 0; r < 4; ++r) {
+        const block_colour* pair = colours + (r >= 2 ? 4 : 0);
+        const uint32_t set = (row_of(pair[0], r) & 0x0000FFFF) | (row_of(pair[2], r) & 0xFFFF0000);
+        const uint32_t clear = (row_of(pair[1], r) & 0x0000FFFF) | (row_of(pair[3], r) & 0xFFFF0000);
+        const uint32_t lanes = flag_lanes[(flags >> (4 * r)) & 0xF];
+        put_row(origin, r, (set & lanes) | (clear & ~lanes));
     }
 }
 
