@@ -4,8 +4,7 @@
 
 #include <unistd.h>
 
-#include "host/sdl_window.h"
-#include "host/terminal_view.h"
+#include "host/front_end_modules.h"
 
 namespace {
 
@@ -29,7 +28,7 @@ std::unique_ptr<front_end> open_terminal_or_none(std::string* reason)
         *reason = "standard output is not a terminal";
         return nullptr;
     }
-    return open_terminal_view(STDOUT_FILENO);
+    return load_terminal_view(STDOUT_FILENO, reason);
 }
 
 }  // namespace
@@ -45,13 +44,13 @@ std::unique_ptr<front_end> open_front_end(video_choice choice, const window_sett
         return no_front_end();
     case video_choice::automatic:
         if (desktop_present())
-            if (auto opened = open_window(window, &reason))
+            if (auto opened = load_window(window, &reason))
                 return opened;
         if (auto opened = open_terminal_or_none(&reason))
             return opened;
         return no_front_end();
     case video_choice::window: {
-        if (auto opened = open_window(window, &reason))
+        if (auto opened = load_window(window, &reason))
             return opened;
         std::string terminal_reason;
         if (auto opened = open_terminal_or_none(&terminal_reason)) {

@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "host/front_end.h"
+#include "host/front_end_modules.h"
 #include "host/host_options.h"
 #include "host/program_environment.h"
 #include "host/recorder.h"
-#include "host/sdl_audio_sink.h"
 #include "host/host_keys.h"
 #include "host/terminal_state.h"
 #include "platform/pc/machine.h"
@@ -90,7 +90,7 @@ window_settings window_for(const host_options& options, int argc, char** argv)
 
 // The audio device plays in real time only: in simulated time the card has no device to
 // keep pace with.
-std::unique_ptr<sdl_audio_sink> open_sound(const host_options& options)
+std::unique_ptr<audio_device> open_sound(const host_options& options)
 {
     if (options.audio == audio_choice::none || options.record_dir)
         return nullptr;
@@ -100,7 +100,7 @@ std::unique_ptr<sdl_audio_sink> open_sound(const host_options& options)
         return nullptr;
     }
     std::string reason;
-    std::unique_ptr<sdl_audio_sink> sound = sdl_audio_sink::open(&reason);
+    std::unique_ptr<audio_device> sound = load_audio_device(&reason);
     if (!sound && options.audio == audio_choice::device)
         note("cannot open the audio device (" + reason + "); playing no sound");
     return sound;
@@ -150,7 +150,7 @@ int host_main(int argc, char** argv, program_entry entry)
                             window_for(options, argc, argv), &video_note);
     if (!video_note.empty())
         note(video_note);
-    static std::unique_ptr<sdl_audio_sink> sound = open_sound(options);
+    static std::unique_ptr<audio_device> sound = open_sound(options);
 
     machine_boot(config_for(options));
     machine_add_observer(screen.get());

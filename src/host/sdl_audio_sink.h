@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/pc/audio_sink.h"
+#include "host/audio_device.h"
 
-class sdl_audio_sink final : public audio_sink {
+class sdl_audio_sink final : public audio_device {
 public:
     // nullptr with the reason when no audio device can be opened.
     static std::unique_ptr<sdl_audio_sink> open(std::string* reason);
@@ -23,9 +23,7 @@ public:
     bool is_clock() const override { return true; }
     size_t queued_bytes() const override;
 
-    // Lets the device play what it holds, for as long as that lasts but no longer than a
-    // bound, then closes it; the last block of a movie is heard to its end.
-    void finish();
+    void finish() override;
 
 private:
     sdl_audio_sink() = default;

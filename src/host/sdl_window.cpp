@@ -12,7 +12,6 @@
 #include "host/screen_picture.h"
 #include "host/sdl_start.h"
 #include "host/window_keys.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -26,7 +25,10 @@ constexpr size_t most_keys_held = 64;
 
 class sdl_window final : public front_end {
 public:
-    explicit sdl_window(window_settings settings) : settings_(std::move(settings)) {}
+    sdl_window(const front_end_host& host, window_settings settings)
+        : host_(host), settings_(std::move(settings))
+    {
+    }
     ~sdl_window() override
     {
         close();
@@ -98,6 +100,7 @@ private:
     void present_if_needed();
     void draw_picture(SDL_Surface* surface);
 
+    front_end_host host_;
     window_settings settings_;
     SDL_Window* window_ = nullptr;
     // The window's own pixels are drawn straight; their size is known from the last draw.
@@ -229,7 +232,7 @@ void sdl_window::present_if_needed()
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         shown_.forget();
     }
-    if (shown_.take_if_changed(screen_memory, machine_dac())) {
+    if (shown_.take_if_changed(host_.screen, host_.dac())) {
         draw_picture(surface);
         needs_update_ = true;
     }
@@ -244,13 +247,13 @@ void sdl_window::draw_picture(SDL_Surface* surface)
     const bool direct = format->BytesPerPixel == 4;
     // In the window's own pixel format when it has 32-bit pixels, so the scaler writes them
     // where they go; the scaler blends each 8-bit channel alike, whatever their order.
-    const xrgb_palette dac = widen_dac(machine_dac());
+    const xrgb_palette dac = widen_dac(host_.dac());
     xrgb_palette palette = dac;
     if (direct)
         for (uint32_t& colour : palette)
             colour = SDL_MapRGB(format, static_cast<Uint8>(colour >> 16),
                                 static_cast<Uint8>(colour >> 8), static_cast<Uint8>(colour));
-    screen_to_xrgb(screen_memory, palette, pixels_.data());
+    screen_to_xrgb(host_.screen, palette, pixels_.data());
 
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
@@ -272,7 +275,8 @@ void sdl_window::draw_picture(SDL_Surface* surface)
 
 }  // namespace
 
-std::unique_ptr<front_end> open_window(const window_settings& settings, std::string* reason)
+std::unique_ptr<front_end> open_window(const front_end_host& host, const window_settings& settings,
+                                       std::string* reason)
 {
     if (!sdl_start(SDL_INIT_VIDEO, reason))
         return nullptr;
@@ -282,5 +286,5 @@ std::unique_ptr<front_end> open_window(const window_settings& settings, std::str
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return std::make_unique<sdl_window>(settings);
+    return std::make_unique<sdl_window>(host, settings);
 }

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "host/front_end.h"
+#include "host/front_end_module.h"
 
-// nullptr with the reason when no display can be opened.
-std::unique_ptr<front_end> open_window(const window_settings& settings, std::string* reason);
+// nullptr with the reason when no display can be opened. The window shows `host`'s screen.
+std::unique_ptr<front_end> open_window(const front_end_host& host, const window_settings& settings,
+                                       std::string* reason);

@@ -14,8 +14,6 @@
 #include <unistd.h>
 
 #include "host/screen_picture.h"
-#include "host/terminal_state.h"
-#include "platform/platform.h"
 
 extern char** environ;
 
@@ -77,8 +75,8 @@ ChafaCanvasMode best_canvas_mode(ChafaTermInfo* term)
 
 class terminal_view final : public front_end {
 public:
-    explicit terminal_view(int fd)
-        : fd_(fd), term_(chafa_term_db_detect(chafa_term_db_get_default(), environ)),
+    terminal_view(const front_end_host& host, int fd)
+        : host_(host), fd_(fd), term_(chafa_term_db_detect(chafa_term_db_get_default(), environ)),
           mode_(best_canvas_mode(term_))
     {
     }
@@ -92,7 +90,7 @@ public:
     void mode_changed(uint8_t, uint8_t to) override
     {
         if (to == 0x13 && !active_) {
-            terminal_enter_alternate_screen(fd_);
+            host_.enter_alternate_screen(fd_);
             active_ = true;
             shown_.forget();
             next_frame_ = {};
@@ -118,7 +116,7 @@ public:
         if (!active_)
             return;
         active_ = false;
-        terminal_leave_alternate_screen();
+        host_.leave_alternate_screen();
     }
 
     int refresh_interval_ms() const override { return active_ ? redraw_check_ms : -1; }
@@ -138,6 +136,7 @@ private:
         canvas_ = nullptr;
     }
 
+    front_end_host host_;
     int fd_;
     ChafaTermInfo* term_;
     ChafaCanvasMode mode_;
@@ -184,14 +183,14 @@ void terminal_view::fit_canvas(cells terminal)
 void terminal_view::draw_if_needed()
 {
     const cells terminal = terminal_cells(fd_);
-    const int renewals = terminal_screen_renewals();
+    const int renewals = host_.screen_renewals();
     const bool resized = canvas_ == nullptr || !(terminal == terminal_) || renewals != renewals_;
     renewals_ = renewals;
     if (resized)
         fit_canvas(terminal);
-    if (canvas_ == nullptr || !shown_.take_if_changed(screen_memory, machine_dac()))
+    if (canvas_ == nullptr || !shown_.take_if_changed(host_.screen, host_.dac()))
         return;
-    screen_to_rgba(screen_memory, widen_dac(machine_dac()), rgba_.data());
+    screen_to_rgba(host_.screen, widen_dac(host_.dac()), rgba_.data());
     chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
                                  screen_width, screen_height, screen_width * 4);
     GString* printed = chafa_canvas_print(canvas_, term_);
@@ -215,8 +214,8 @@ void terminal_view::draw_if_needed()
 
 }  // namespace
 
-std::unique_ptr<front_end> open_terminal_view(int fd)
+std::unique_ptr<front_end> open_terminal_view(const front_end_host& host, int fd)
 {
     chafa_set_n_threads(1);
-    return std::make_unique<terminal_view>(fd);
+    return std::make_unique<terminal_view>(host, fd);
 }

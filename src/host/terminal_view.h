@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "host/front_end.h"
+#include "host/front_end_module.h"
 
-// Draws to the terminal on `fd`, which must be one.
-std::unique_ptr<front_end> open_terminal_view(int fd);
+// Draws `host`'s screen to the terminal on `fd`, which must be one.
+std::unique_ptr<front_end> open_terminal_view(const front_end_host& host, int fd);

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "host/sdl_window.h"
+#include "host/front_end_modules.h"
 #include "host/host_keys.h"
+#include "host/sdl_window.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 
@@ -26,7 +27,7 @@ protected:
         settings.scale = 2;
         settings.title = "TRELUMO - test.avi";
         std::string reason;
-        screen_ = open_window(settings, &reason);
+        screen_ = open_window(machine_front_end_host(), settings, &reason);
         ASSERT_NE(screen_, nullptr) << reason;
         machine_add_observer(screen_.get());
         machine_set_key_source(

@@ -1,0 +1,102 @@
+// The real binary's front-end modules: loaded only for a front end that is opened, and
+// when they are missing the player goes on as without the device.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "front_movies.h"
+#include "test_files.h"
+
+namespace {
+
+struct loading_case {
+    const char* name;
+    bool beside_its_modules;           // false: the binary alone in a folder
+    std::vector<std::string> host_options;
+    std::map<std::string, std::string> environment;
+    std::string standard_error;        // "{folder}" stands for the binary's folder
+    std::vector<const char*> loaded;
+    std::vector<const char*> not_loaded;
+};
+
+std::string with_folder(std::string text, const std::string& folder)
+{
+    for (size_t at; (at = text.find("{folder}")) != std::string::npos;)
+        text.replace(at, 8, folder);
+    return text;
+}
+
+// What the dynamic loader said it loaded (LD_DEBUG=files), every file of it.
+std::string loader_log(const std::filesystem::path& folder)
+{
+    std::string log;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("ld.", 0) == 0)
+            log += read_text(entry.path());
+    return log;
+}
+
+class module_loading : public testing::TestWithParam<loading_case> {};
+
+TEST_P(module_loading, maps_a_front_ends_libraries_only_when_it_is_opened)
+{
+    const loading_case& c = GetParam();
+    const std::filesystem::path folder = scratch_folder(std::string("loading-") + c.name);
+    std::filesystem::path binary = TRELUMO_BINARY;
+    if (!c.beside_its_modules) {
+        binary = folder / "trelumo";
+        std::filesystem::copy_file(TRELUMO_BINARY, binary);
+    }
+    const std::filesystem::path movie = folder / "movie.avi";
+    write_bytes(movie, make_movie::to_bytes(front_movies::picture_movie(64, 48, 4, 15, true).movie));
+
+    // No desktop and SDL's disk audio driver, unless the case says otherwise.
+    std::map<std::string, std::string> environment{
+        {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""},
+        {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (folder / "played.raw").string()},
+        {"LD_DEBUG", "files"}, {"LD_DEBUG_OUTPUT", (folder / "ld").string()}};
+    for (const auto& [name, value] : c.environment)
+        environment[name] = value;
+    std::vector<std::string> argv{binary.string()};
+    argv.insert(argv.end(), c.host_options.begin(), c.host_options.end());
+    argv.push_back(movie.string());
+    background_process player(argv, environment, (folder / "stdout").string(), (folder / "stderr").string());
+    ASSERT_EQ(player.wait(60), std::optional<int>(0)) << read_text(folder / "stderr");
+    EXPECT_EQ(read_text(folder / "stderr"), with_folder(c.standard_error, binary.parent_path().string()));
+
+    const std::string log = loader_log(folder);
+    ASSERT_NE(log.find("libc.so"), std::string::npos) << "the loader kept no log:\n" << log;
+    for (const char* library : c.loaded)
+        EXPECT_NE(log.find(library), std::string::npos) << library << " was not loaded";
+    for (const char* library : c.not_loaded)
+        EXPECT_EQ(log.find(library), std::string::npos) << library << " was loaded";
+}
+
+const std::vector<const char*> every_front_end_library{"trelumo-sdl.so", "trelumo-terminal.so", "libSDL2",
+                                                       "libchafa", "libglib", "libasound", "libX11"};
+
+INSTANTIATE_TEST_SUITE_P(
+    runs, module_loading,
+    testing::Values(
+        loading_case{"headless", true, {"--video=none", "--audio=none", "--time=simulated"}, {}, "", {},
+                     every_front_end_library},
+        loading_case{"headless_by_default_in_simulated_time", true, {"--time=simulated"}, {}, "", {},
+                     every_front_end_library},
+        loading_case{"sound_on_the_device", true, {"--video=none", "--audio=device"}, {}, "",
+                     {"trelumo-sdl.so", "libSDL2"}, {"trelumo-terminal.so", "libchafa"}},
+        loading_case{"alone_with_the_devices_asked_for",
+                     false,
+                     {"--video=window", "--audio=device"},
+                     {},
+                     "trelumo: cannot open a window ({folder}/trelumo-sdl.so is missing); showing no picture\n"
+                     "trelumo: cannot open the audio device ({folder}/trelumo-sdl.so is missing); playing no sound\n",
+                     {},
+                     {"libSDL2"}},
+        loading_case{"alone_on_a_desktop_by_default", false, {}, {{"DISPLAY", ":79"}}, "", {}, {"libSDL2"}}),
+    [](const testing::TestParamInfo<loading_case>& info) { return std::string(info.param.name); });
+
+}  // namespace
