@@ -12,8 +12,6 @@ namespace {
 
 using steady = std::chrono::steady_clock;
 
-// 8-bit unsigned PCM is silent at its midpoint.
-constexpr uint8_t silence = 0x80;
 // The format the device is first opened at, to know that there is one; the DSP's own
 // format follows when the program sets its rate.
 constexpr uint32_t probe_rate = 22050;
