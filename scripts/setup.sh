@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libchafa-dev
   xvfb xdotool imagemagick tmux
   ffmpeg
+  clang libclang-rt-14-dev
 )
 
 missing=()
