@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,16 +19,17 @@ struct loading_case {
     bool beside_its_modules;           // false: the binary alone in a folder
     std::vector<std::string> host_options;
     std::map<std::string, std::string> environment;
-    std::string standard_error;        // "{folder}" stands for the binary's folder
+    std::string standard_error;        // a pattern; "{folder}" stands for the binary's folder
     std::vector<const char*> loaded;
     std::vector<const char*> not_loaded;
 };
 
-std::string with_folder(std::string text, const std::string& folder)
+std::regex with_folder(std::string pattern, const std::string& folder)
 {
-    for (size_t at; (at = text.find("{folder}")) != std::string::npos;)
-        text.replace(at, 8, folder);
-    return text;
+    const std::string quoted = std::regex_replace(folder, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    for (size_t at; (at = pattern.find("{folder}")) != std::string::npos;)
+        pattern.replace(at, 8, quoted);
+    return std::regex(pattern);
 }
 
 // What the dynamic loader said it loaded (LD_DEBUG=files), every file of it.
@@ -66,7 +68,8 @@ TEST_P(module_loading, maps_a_front_ends_libraries_only_when_it_is_opened)
     argv.push_back(movie.string());
     background_process player(argv, environment, (folder / "stdout").string(), (folder / "stderr").string());
     ASSERT_EQ(player.wait(60), std::optional<int>(0)) << read_text(folder / "stderr");
-    EXPECT_EQ(read_text(folder / "stderr"), with_folder(c.standard_error, binary.parent_path().string()));
+    const std::string said = read_text(folder / "stderr");
+    EXPECT_TRUE(std::regex_match(said, with_folder(c.standard_error, binary.parent_path().string()))) << said;
 
     const std::string log = loader_log(folder);
     ASSERT_NE(log.find("libc.so"), std::string::npos) << "the loader kept no log:\n" << log;
@@ -92,10 +95,19 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      {"--video=window", "--audio=device"},
                      {},
-                     "trelumo: cannot open a window ({folder}/trelumo-sdl.so is missing); showing no picture\n"
-                     "trelumo: cannot open the audio device ({folder}/trelumo-sdl.so is missing); playing no sound\n",
+                     "trelumo: cannot open a window \\({folder}/trelumo-sdl\\.so is missing\\); showing no picture\n"
+                     "trelumo: cannot open the audio device \\({folder}/trelumo-sdl\\.so is missing\\); "
+                     "playing no sound\n",
                      {},
                      {"libSDL2"}},
+        loading_case{"beside_devices_that_will_not_open",
+                     true,
+                     {"--video=window", "--audio=device"},
+                     {{"SDL_VIDEODRIVER", "no-such-driver"}, {"SDL_AUDIODRIVER", "no-such-driver"}},
+                     "trelumo: cannot open a window \\(.*no-such-driver.*\\); showing no picture\n"
+                     "trelumo: cannot open the audio device \\(.*no-such-driver.*\\); playing no sound\n",
+                     {"trelumo-sdl.so", "libSDL2"},
+                     {"trelumo-terminal.so"}},
         loading_case{"alone_on_a_desktop_by_default", false, {}, {{"DISPLAY", ":79"}}, "", {}, {"libSDL2"}}),
     [](const testing::TestParamInfo<loading_case>& info) { return std::string(info.param.name); });
 
