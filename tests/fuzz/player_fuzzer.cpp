@@ -23,13 +23,15 @@ struct program_ended {
     int code;
 };
 
-// ESC, once due, ends playback at the next video chunk; every key wait before that (the
-// component notice, the final wait) takes it at once, and enter after it.
-constexpr uint64_t escape_due_ms = 5000;
-// Virtual time a run may take. After ESC is due at most one frame's wait remains, and a
-// frame period is a 16-bit count of milliseconds. Sound can hold the end up further: every
-// byte the card plays comes from the file and takes at most 256 us (the DSP's slowest
-// rate), and a card that never takes a byte costs a 100 ms stall a hand-over, one
+// ESC or Ctrl-Break, once due, ends playback at the next video chunk (Ctrl-Break is only
+// seen by the key test there, so at the chunk after); every key wait before that (the
+// component notice, the final wait) takes the script's next key at once, and enter after
+// the last.
+constexpr uint64_t break_due_ms = 5000;
+// Virtual time a run may take. After the break is due at most two frames' waits remain,
+// and a frame period is a 16-bit count of milliseconds. Sound can hold the end up further:
+// every byte the card plays comes from the file and takes at most 256 us (the DSP's
+// slowest rate), and a card that never takes a byte costs a 100 ms stall a hand-over, one
 // hand-over per sound chunk of 9 bytes or more.
 constexpr uint64_t longest_frame_wait_ms = 65536;
 constexpr uint64_t stall_ms_per_input_byte = 12;
@@ -106,14 +108,38 @@ void hold_movie(const uint8_t* data, size_t size)
     }
 }
 
-machine_config machine_for(uint8_t options)
+std::string key_script(player_input::key_choice keys)
 {
+    const std::string due = "@" + std::to_string(break_due_ms) + "ms";
+    switch (keys) {
+    case player_input::key_choice::ctrl_break: return "ctrl-break" + due;
+    case player_input::key_choice::other_then_escape: return "x@100ms,esc" + due;
+    case player_input::key_choice::escape_at_once: return "esc";
+    default: return "esc" + due;
+    }
+}
+
+machine_config machine_for(uint8_t machine)
+{
+    using player_input::card_choice;
     machine_config config;
     config.time = time_source::simulated;
-    config.key_script = parse_key_script("esc@" + std::to_string(escape_due_ms) + "ms").keys;
-    config.card = card_settings{};
-    const char* blaster = (options & player_input::wrong_channel) ? "A220 I5 D3 T4" : "A220 I5 D1 T4";
-    config.environment = {{"BLASTER", blaster}};
+    config.key_script = parse_key_script(key_script(player_input::keys_of(machine))).keys;
+    card_settings card;
+    const char* blaster = "A220 I5 D1 T4";
+    switch (player_input::card_of(machine)) {
+    case card_choice::line10_channel3:
+        card.line = 10;
+        card.channel = 3;
+        blaster = "A220 I10 D3 T4";
+        break;
+    case card_choice::wrong_channel: blaster = "A220 I5 D3 T4"; break;
+    case card_choice::no_blaster: blaster = nullptr; break;
+    default: break;
+    }
+    config.card = card;
+    if (blaster != nullptr)
+        config.environment = {{"BLASTER", blaster}};
     return config;
 }
 
@@ -147,19 +173,19 @@ void check_machine_as_found(const machine_report& boot, int code, uint8_t option
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size == 0)
+    if (size < player_input::head_size)
         return 0;
     const uint8_t options = data[0];
-    hold_movie(data + 1, size - 1);
+    hold_movie(data + player_input::head_size, size - player_input::head_size);
 
     unguard_arena();
     reset_player_state();
-    machine_boot(machine_for(options));
+    machine_boot(machine_for(data[1]));
     guard_above_video();
     const machine_report boot = machine_report_now();
     // The machine keeps its observers until the next boot: this one outlives every run.
     static run_bound bound;
-    bound.start(escape_due_ms + longest_frame_wait_ms + stall_ms_per_input_byte * size + slack_ms,
+    bound.start(break_due_ms + 2 * longest_frame_wait_ms + stall_ms_per_input_byte * size + slack_ms,
                 still_polls_slack + still_polls_per_input_byte * size);
     machine_add_observer(&bound);
     machine_set_exit_hook([](int code) { throw program_ended{code}; });

@@ -69,14 +69,15 @@ mm::movie pattern_movie(const codec_depth& c, bool palette_change, uint32_t micr
     return mm::movie_from_source(pattern, *encoder, options);
 }
 
-// The options byte first, then the movie.
-void write_player_seed(const fs::path& folder, const std::string& name, uint8_t options, const mm::movie& m)
+// The options and machine bytes first, then the movie.
+void write_player_seed(const fs::path& folder, const std::string& name, uint8_t options, const mm::movie& m,
+                       uint8_t machine = 0)
 {
-    std::vector<uint8_t> bytes{options};
+    std::vector<uint8_t> bytes{options, machine};
     const mm::bytes movie = mm::to_bytes(m);
     bytes.insert(bytes.end(), movie.begin(), movie.end());
-    char suffix[8];
-    std::snprintf(suffix, sizeof suffix, "-%02x", options);
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "-%02x-%02x", options, machine);
     write_seed(folder / (name + suffix), bytes);
 }
 
@@ -111,8 +112,10 @@ void write_player_seeds(const fs::path& folder)
         layout.initial_frames = s.initial_frames;
         layout.chunk_bytes = s.chunk_bytes;
         mm::add_sound(m, mm::tones(seed_frames * sound_frame_us / 1e6, s.rate, s.channels), layout);
-        for (const uint8_t options : {uint8_t{0}, uint8_t{shell}, uint8_t{wrong_channel}})
-            write_player_seed(folder, std::string("sound-") + s.name, options, m);
+        const std::string name = std::string("sound-") + s.name;
+        write_player_seed(folder, name, 0, m);
+        write_player_seed(folder, name, shell, m, machine_byte(card_choice::line10_channel3, key_choice::ctrl_break));
+        write_player_seed(folder, name, 0, m, machine_byte(card_choice::wrong_channel, key_choice::other_then_escape));
     }
 }
 
