@@ -24,7 +24,9 @@ termios saved_input{};
 termios raw_settings{};
 
 constexpr char enter_alternate[] = "\x1b[?1049h\x1b[2J\x1b[H\x1b[?25l";
-constexpr char leave_alternate[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// CAN first: a signal may come while a picture is half written, and CAN ends whatever escape
+// sequence the terminal is in the middle of, so the rest is read as meant.
+constexpr char leave_alternate[] = "\x18\x1b[0m\x1b[?25h\x1b[?1049l";
 
 void write_all(int fd, const char* bytes, size_t length)
 {
