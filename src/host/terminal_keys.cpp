@@ -1,10 +1,6 @@
 #include "host/terminal_keys.h"
 
-#include <cerrno>
-
-#include <poll.h>
-#include <unistd.h>
-
+#include "platform/pc/stream_keys.h"
 
 namespace {
 
@@ -24,28 +20,7 @@ terminal_key_reader::terminal_key_reader(int fd, bool is_terminal)
 
 std::optional<unsigned char> terminal_key_reader::next_byte(int timeout_ms)
 {
-    while (!ended_) {
-        pollfd watch{fd_, POLLIN, 0};
-        const int ready = ::poll(&watch, 1, timeout_ms);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0 || (watch.revents & POLLNVAL)) {
-            ended_ = true;
-            break;
-        }
-        if (ready == 0)
-            return std::nullopt;
-        unsigned char byte = 0;
-        const ssize_t got = ::read(fd_, &byte, 1);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        if (got <= 0) {
-            ended_ = true;
-            break;
-        }
-        return byte;
-    }
-    return std::nullopt;
+    return read_key_byte(fd_, timeout_ms, &ended_);
 }
 
 // ESC [ ... final, ESC O x: a cursor, function or keypad key, which has no ASCII code.

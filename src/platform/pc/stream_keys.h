@@ -1,7 +1,14 @@
 // Keys read byte by byte from a host file descriptor (standard input as a pipe or file).
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "platform/pc/key_source.h"
+
+// Waits up to `timeout_ms` (-1: without limit) for one byte from `fd`; nothing when none came
+// in time. At the end of the stream, or on an error, `*ended` is set and stays set.
+std::optional<uint8_t> read_key_byte(int fd, int timeout_ms, bool* ended);
 
 class stream_key_source : public key_source {
 public:
