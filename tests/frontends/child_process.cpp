@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include "test_files.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -11,46 +13,19 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
 
 namespace {
 
 using steady = std::chrono::steady_clock;
-
-std::vector<std::string> environment_with(const std::map<std::string, std::string>& added)
-{
-    std::map<std::string, std::string> values;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        const size_t equals = text.find('=');
-        if (equals != std::string::npos)
-            values[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    for (const auto& [name, value] : added)
-        values[name] = value;
-    std::vector<std::string> result;
-    for (const auto& [name, value] : values)
-        result.push_back(name + "=" + value);
-    return result;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> result;
-    for (std::string& text : texts)
-        result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
-}
 
 // Forks and execs with the given descriptors as standard input, output and error.
 pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
             int in, int out, int err)
 {
     std::vector<std::string> argv_texts = argv;
-    std::vector<std::string> env_texts = environment_with(environment);
-    std::vector<char*> argv_pointers = pointers(argv_texts);
-    std::vector<char*> env_pointers = pointers(env_texts);
+    std::vector<std::string> env_texts = child_environment(environment);
+    std::vector<char*> argv_pointers = exec_pointers(argv_texts);
+    std::vector<char*> env_pointers = exec_pointers(env_texts);
     const pid_t child = fork();
     if (child < 0)
         throw std::runtime_error("fork failed");

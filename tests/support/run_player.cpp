@@ -16,37 +16,6 @@
 
 extern char** environ;
 
-namespace {
-
-std::vector<std::string> child_environment(const player_options& options)
-{
-    std::map<std::string, std::string> values;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        const std::string text = *entry;
-        const auto equals = text.find('=');
-        if (equals != std::string::npos)
-            values[text.substr(0, equals)] = text.substr(equals + 1);
-    }
-    for (const auto& name : options.unset_environment)
-        values.erase(name);
-    for (const auto& [name, value] : options.environment)
-        values[name] = value;
-    std::vector<std::string> result;
-    for (const auto& [name, value] : values)
-        result.push_back(name + "=" + value);
-    return result;
-}
-
-std::vector<char*> pointers(std::vector<std::string>& texts)
-{
-    std::vector<char*> result;
-    for (auto& text : texts)
-        result.push_back(text.data());
-    result.push_back(nullptr);
-    return result;
-}
-
-}  // namespace
 
 player_run run_player(const player_options& options) { return run_program(TRELUMO_BINARY, options); }
 
@@ -75,9 +44,9 @@ player_run run_program(const std::string& program, const player_options& options
 
     std::vector<std::string> argv_texts = {program};
     argv_texts.insert(argv_texts.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<std::string> env_texts = child_environment(options);
-    std::vector<char*> argv = pointers(argv_texts);
-    std::vector<char*> envp = pointers(env_texts);
+    std::vector<std::string> env_texts = child_environment(options.environment, options.unset_environment);
+    std::vector<char*> argv = exec_pointers(argv_texts);
+    std::vector<char*> envp = exec_pointers(env_texts);
 
     const pid_t child = fork();
     if (child < 0)

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+extern char** environ;
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -57,4 +59,33 @@ void write_bytes(const std::filesystem::path& file, const std::vector<uint8_t>& 
 {
     std::ofstream out(file, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> child_environment(const std::map<std::string, std::string>& added,
+                                           const std::vector<std::string>& removed)
+{
+    std::map<std::string, std::string> values;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const auto equals = text.find('=');
+        if (equals != std::string::npos)
+            values[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    for (const auto& name : removed)
+        values.erase(name);
+    for (const auto& [name, value] : added)
+        values[name] = value;
+    std::vector<std::string> result;
+    for (const auto& [name, value] : values)
+        result.push_back(name + "=" + value);
+    return result;
+}
+
+std::vector<char*> exec_pointers(std::vector<std::string>& texts)
+{
+    std::vector<char*> result;
+    for (auto& text : texts)
+        result.push_back(text.data());
+    result.push_back(nullptr);
+    return result;
 }

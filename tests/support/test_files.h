@@ -14,3 +14,10 @@ std::filesystem::path scratch_folder(const std::string& name);
 std::map<std::string, std::string> read_key_values(const std::filesystem::path& file);
 std::string read_text(const std::filesystem::path& file);
 void write_bytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
+
+// This process's environment with `added` set (replacing) and `removed` left out, as
+// NAME=value texts for a child.
+std::vector<std::string> child_environment(const std::map<std::string, std::string>& added,
+                                           const std::vector<std::string>& removed = {});
+// The texts as the null-ended pointer array exec takes; they must outlive it.
+std::vector<char*> exec_pointers(std::vector<std::string>& texts);
