@@ -312,18 +312,19 @@ TEST(command_pictures, numbered_pictures_and_a_sound_file_make_a_movie)
         fs::copy_file(dir / picture, dir / ("shot-" + std::to_string(n++) + ".ppm"));
     const fs::path out = scratch("pictures.avi");
     run_result r = run({"pictures", "--codec=msvc", "--fps=10", "--sound=" + (dir / "tone.wav").string(),
-                        "--initial-frames=0", (dir / "shot-%d.ppm").string(), out.string()});
+                        "--initial-frames=1", (dir / "shot-%d.ppm").string(), out.string()});
     ASSERT_EQ(r.code, mm::exit_success) << r.err;
     written_movie m = written(out);
-    // 1103 samples at 11025 Hz and 10 frames a second: 1103 in the first chunk, none left.
-    ASSERT_EQ(m.records.size(), 4u);
-    EXPECT_EQ(m.records[0], (std::vector<std::string>{"01wb", "00dc"}));
+    // 1103 samples at 11025 Hz and 10 frames a second: one chunk, in a record of its own ahead
+    // of the pictures.
+    ASSERT_EQ(m.records.size(), 5u);
+    EXPECT_EQ(m.records[0], (std::vector<std::string>{"01wb"}));
     EXPECT_EQ(m.movi.children[0].children[0].size, 1103u);
     EXPECT_EQ(m.records[1], (std::vector<std::string>{"00dc"}));
     EXPECT_EQ(le32(child(m.hdrl, "avih").body, 32), 8u);
     // The fourth picture repeats the third: a skip of both blocks and the end code.
-    EXPECT_GT(m.movi.children[2].children[0].size, 4u);
-    EXPECT_EQ(m.movi.children[3].children[0].body, (riff_test::byte_block{0x02, 0x84, 0x00, 0x00}));
+    EXPECT_GT(m.movi.children[3].children[0].size, 4u);
+    EXPECT_EQ(m.movi.children[4].children[0].body, (riff_test::byte_block{0x02, 0x84, 0x00, 0x00}));
 }
 
 TEST(command_sound, tones_run_ahead_of_the_picture_by_the_initial_frames)
@@ -333,15 +334,18 @@ TEST(command_sound, tones_run_ahead_of_the_picture_by_the_initial_frames)
                         "--sound-channels=2", "--initial-frames=3", out.string()});
     ASSERT_EQ(r.code, mm::exit_success) << r.err;
     written_movie m = written(out);
-    // Half a second of stereo sound at 11025 Hz: 5513 sample frames. The first chunk holds
-    // four frames' time (4410), the next 1102.5 rounded up, and the sound then runs out.
-    ASSERT_EQ(m.records.size(), 5u);
-    EXPECT_EQ(m.movi.children[0].children.at(0).size, 2u * 4410);
-    EXPECT_EQ(m.movi.children[1].children.at(0).size, 2u * 1103);
-    for (size_t n = 2; n < 5; ++n) EXPECT_EQ(m.records[n], (std::vector<std::string>{"00db"})) << "record " << n;
+    // Half a second of stereo sound at 11025 Hz: 5513 sample frames, a chunk a frame's time
+    // (1102.5 samples, rounded alternately up and down). The first three stand in records of
+    // their own ahead of the picture; the other two open the first two picture records.
+    ASSERT_EQ(m.records.size(), 8u);
+    const size_t sizes[] = {1103, 1102, 1103, 1102, 1103};
+    for (size_t n = 0; n < 5; ++n) EXPECT_EQ(m.movi.children[n].children.at(0).size, 2u * sizes[n]) << "record " << n;
+    for (size_t n = 0; n < 3; ++n) EXPECT_EQ(m.records[n], (std::vector<std::string>{"01wb"})) << "record " << n;
+    for (size_t n = 3; n < 5; ++n) EXPECT_EQ(m.records[n], (std::vector<std::string>{"01wb", "00db"})) << "record " << n;
+    for (size_t n = 5; n < 8; ++n) EXPECT_EQ(m.records[n], (std::vector<std::string>{"00db"})) << "record " << n;
     const parsed_chunk& audio = m.hdrl.children.at(2);
     EXPECT_EQ(le32(child(audio, "strh").body, 16), 3u);         // dwInitialFrames
-    EXPECT_EQ(le32(child(audio, "strh").body, 36), 2u * 4410);  // dwSuggestedBufferSize
+    EXPECT_EQ(le32(child(audio, "strh").body, 36), 2u * 1103);  // dwSuggestedBufferSize: the largest chunk
     EXPECT_EQ(le16(child(audio, "strf").body, 2), 2u);
     EXPECT_EQ(le32(child(audio, "strf").body, 4), 11025u);
 
@@ -352,6 +356,17 @@ TEST(command_sound, tones_run_ahead_of_the_picture_by_the_initial_frames)
     written_movie f = written(out);
     EXPECT_EQ(le32(child(f.hdrl.children.at(2), "strh").body, 16), 11u);
     EXPECT_EQ(f.movi.children[1].children.at(0).size, 999u);
+
+    // Leads a player cannot serve: none at all is refused, one too long to buffer is
+    // written with a warning.
+    run_result none = run({"pattern", "--frames=20", "--sound=tones", "--initial-frames=0", out.string()});
+    EXPECT_EQ(none.code, mm::exit_bad_arguments);
+    EXPECT_NE(none.err.find("--initial-frames=0 leaves a player no room for the sound"), std::string::npos) << none.err;
+    run_result too_long = run({"pattern", "--frames=20", "--sound=tones", "--initial-frames=50", out.string()});
+    EXPECT_EQ(too_long.code, mm::exit_success) << too_long.err;
+    EXPECT_NE(too_long.err.find("make_movie: warning: 50 frames of sound chunks of up to 1470 bytes"), std::string::npos)
+        << too_long.err;
+    EXPECT_EQ(fixed.err, "");
 }
 
 TEST(command_rewrap, rewraps_a_bare_movie_and_reports_what_it_changed)

@@ -3,6 +3,7 @@
 // one 'rec ' list a frame with the sound re-cut and run ahead; bad input is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -149,37 +150,38 @@ TEST(rewrap_structure, one_rec_list_a_frame_and_only_what_the_player_reads)
     const auto& video_strf = hdrl.children[1].children[1].body;
     EXPECT_EQ(int32_t(le32(video_strf, 8)), int32_t(height));  // made bottom-up
 
-    // Every record: the sound chunk (while there is sound), then the one frame.
+    // The lead's eight chunks in records of their own, then every record: the sound chunk
+    // (while there is sound), then the one frame.
     const parsed_chunk& movi = child(root, "movi");
     mm::bytes sound_out;
     size_t largest_sound = 0;
     std::vector<size_t> sound_sizes;
+    ASSERT_EQ(movi.children.size(), 8u + 12u);
     for (size_t n = 0; n < movi.children.size(); ++n) {
         const parsed_chunk& rec = movi.children[n];
         ASSERT_EQ(rec.list_type, "rec ") << "record " << n;
         const std::vector<std::string> names = rec.child_names();
         ASSERT_FALSE(names.empty());
-        ASSERT_EQ(names.back(), "00db") << "record " << n;
-        EXPECT_EQ(rec.children.back().body, mm::encode_dib24(picture(uint32_t(n)))) << "frame " << n;
-        if (names.size() == 2) {
+        if (n < 8) {
+            EXPECT_EQ(names, (std::vector<std::string>{"01wb"})) << "record " << n;
+        } else {
+            ASSERT_EQ(names.back(), "00db") << "record " << n;
+            EXPECT_EQ(rec.children.back().body, mm::encode_dib24(picture(uint32_t(n - 8)))) << "frame " << n - 8;
+            EXPECT_LE(names.size(), 2u) << "record " << n;
+        }
+        if (names.size() == 2 || n < 8) {
             EXPECT_EQ(names[0], "01wb");
             sound_out.insert(sound_out.end(), rec.children[0].body.begin(), rec.children[0].body.end());
             sound_sizes.push_back(rec.children[0].body.size());
             largest_sound = std::max(largest_sound, rec.children[0].body.size());
-        } else {
-            EXPECT_EQ(names.size(), 1u) << "record " << n;
         }
     }
-    EXPECT_EQ(movi.children.size(), 12u);
 
     const mm::bytes sound_in = std::accumulate(sound_chunks.begin(), sound_chunks.end(), mm::bytes(),
                                                [](mm::bytes all, const mm::bytes& b) { all.insert(all.end(), b.begin(), b.end()); return all; });
     EXPECT_EQ(sound_out, sound_in);
-    mm::sound_layout layout;
-    layout.initial_frames = 8;
-    EXPECT_EQ(sound_sizes, mm::sound_chunk_sizes(sound_in.size(), 1, 11025, period, layout));
-    // The first chunk carries nine frames' time: the lead of eight and its own.
-    EXPECT_EQ(sound_sizes.at(0), 9923u);
+    EXPECT_EQ(sound_sizes, mm::sound_chunk_sizes(sound_in.size(), 1, 11025, period, 0));
+    EXPECT_EQ(sound_sizes.at(0), 1103u);
 
     const auto& audio_strh = hdrl.children[2].children[0].body;
     EXPECT_EQ(riff_test::text4(audio_strh, 0), "auds");
@@ -198,14 +200,24 @@ TEST(rewrap_structure, the_lead_can_be_given_and_is_kept_playable)
     const parsed_chunk root = parse_clean(given.file);
     EXPECT_EQ(le32(child(root, "hdrl").children[2].children[0].body, 16), 2u);
 
-    // 44.1 kHz stereo at 10 frames a second: nine frames' sound would be 79380 bytes and eight
-    // 70560, more than a chunk may have to be played; seven (61740) fit.
+    // 44.1 kHz stereo at 10 frames a second, written in 8 bits: chunks of 8820 bytes, of which
+    // six fit the 59999 bytes a player buffers before it starts the sound; the usual eight do not.
     mm::audio_format big;
     big.samples_per_sec = 44100;
     big.channels = 2;
     std::vector<mm::bytes> big_chunks;
     mm::rewrap_result shortened = mm::rewrap(ffmpeg_like(top_down_24(), 40, big, big_chunks, 6000));
     EXPECT_EQ(shortened.initial_frames, 6u);
+    EXPECT_NE(std::find(shortened.notes.begin(), shortened.notes.end(),
+                        "the sound's lead cut to 6 frames, so that it fits a player's sound buffer"),
+              shortened.notes.end());
+
+    // A lead asked for that a player cannot buffer is written, with a warning.
+    options.initial_frames = 8;
+    mm::rewrap_result too_long = mm::rewrap(ffmpeg_like(top_down_24(), 40, big, big_chunks, 6000), options);
+    EXPECT_EQ(too_long.initial_frames, 8u);
+    ASSERT_FALSE(too_long.notes.empty());
+    EXPECT_NE(too_long.notes.back().find("frames are dropped"), std::string::npos) << too_long.notes.back();
 }
 
 TEST(rewrap_structure, palette_changes_stay_ahead_of_their_frame)
@@ -458,16 +470,18 @@ TEST(rewrap_ffmpeg, files_ffmpeg_writes_come_out_playable)
         const parsed_chunk& hdrl = child(root, "hdrl");
         EXPECT_EQ(le32(hdrl.children[2].children[0].body, 16), 11u) << c.name;
         EXPECT_EQ(le16(hdrl.children[2].children[1].body, 14), 8u) << c.name;
+        // The lead's 11 records of sound alone, then a record for each frame.
         const parsed_chunk& movi = child(root, "movi");
-        ASSERT_EQ(movi.children.size(), 30u) << c.name;
-        for (const parsed_chunk& rec : movi.children) {
+        ASSERT_EQ(movi.children.size(), 11u + 30u) << c.name;
+        for (size_t k = 0; k < movi.children.size(); ++k) {
+            const parsed_chunk& rec = movi.children[k];
             ASSERT_EQ(rec.list_type, "rec ") << c.name;
-            EXPECT_EQ(rec.children.back().id, c.chunk_id) << c.name;
+            EXPECT_EQ(rec.children.back().id, k < 11 ? std::string("01wb") : std::string(c.chunk_id)) << c.name;
         }
         // Two seconds of sound, in 8 bits.
         size_t sound = 0;
         for (const parsed_chunk& rec : movi.children)
-            if (rec.children.size() > 1) sound += rec.children[0].body.size();
+            if (rec.children[0].id == "01wb") sound += rec.children[0].body.size();
         EXPECT_EQ(sound, result.sound_bytes) << c.name;
         EXPECT_NEAR(double(sound), 2 * 22050.0 * (c.chunk_id == std::string("00dc") ? 2 : 1), 2000) << c.name;
     }

@@ -18,14 +18,10 @@ struct layout_case {
     uint16_t channels;
     uint32_t rate;
     uint32_t micro_sec;
-    uint32_t initial_frames;
     size_t frames;  // of sound to cut
 };
 
-void PrintTo(const layout_case& c, std::ostream* os)
-{
-    *os << c.channels << " x " << c.rate << " Hz, " << c.micro_sec << " us, lead " << c.initial_frames;
-}
+void PrintTo(const layout_case& c, std::ostream* os) { *os << c.channels << " x " << c.rate << " Hz, " << c.micro_sec << " us"; }
 
 class sound_chunks : public testing::TestWithParam<layout_case> {};
 
@@ -35,38 +31,60 @@ TEST_P(sound_chunks, hold_each_frames_time_exactly_rounded)
     // The sample frames up to the end of frame k, rounded to the nearest.
     auto until = [&](size_t k) { return size_t(std::floor((k + 1) * double(c.micro_sec) * c.rate / 1e6 + 0.5)); };
     const size_t total = until(c.frames - 1) * c.channels;
-    mm::sound_layout layout;
-    layout.initial_frames = c.initial_frames;
-    const std::vector<size_t> sizes = mm::sound_chunk_sizes(total, c.channels, c.rate, c.micro_sec, layout);
+    const std::vector<size_t> sizes = mm::sound_chunk_sizes(total, c.channels, c.rate, c.micro_sec, 0);
     EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), size_t(0)), total);
-    ASSERT_EQ(sizes.size(), c.frames - c.initial_frames);
-    // Chunk j ends where frame j + lead ends.
+    ASSERT_EQ(sizes.size(), c.frames);
+    // Chunk j ends where frame j ends.
     size_t sum = 0;
     for (size_t j = 0; j < sizes.size(); ++j) {
         sum += sizes[j];
-        EXPECT_EQ(sum, until(j + c.initial_frames) * c.channels) << "chunk " << j;
+        EXPECT_EQ(sum, until(j) * c.channels) << "chunk " << j;
         EXPECT_EQ(sizes[j] % c.channels, 0u) << "chunk " << j;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, sound_chunks,
-                         testing::Values(layout_case{1, 22050, 66667, 0, 40}, layout_case{1, 22050, 33333, 11, 300},
-                                         layout_case{2, 11025, 66667, 11, 50}, layout_case{1, 44100, 41708, 18, 100},
-                                         layout_case{2, 8000, 100000, 1, 7}, layout_case{1, 11025, 100000, 3, 4}));
+                         testing::Values(layout_case{1, 22050, 66667, 40}, layout_case{1, 22050, 33333, 300},
+                                         layout_case{2, 11025, 66667, 50}, layout_case{1, 44100, 41708, 100},
+                                         layout_case{2, 8000, 100000, 7}, layout_case{1, 11025, 100000, 4}));
 
-TEST(sound_chunks_by_hand, half_samples_round_up_and_the_lead_joins_the_first_chunk)
+TEST(sound_chunks_by_hand, half_samples_round_up_and_fixed_sizes_end_short)
 {
     // 11025 Hz at 10 frames a second: 1102.5 samples a frame.
-    mm::sound_layout layout;
-    EXPECT_EQ(mm::sound_chunk_sizes(4410, 1, 11025, 100000, layout), (std::vector<size_t>{1103, 1102, 1103, 1102}));
-    layout.initial_frames = 2;
-    EXPECT_EQ(mm::sound_chunk_sizes(4410, 1, 11025, 100000, layout), (std::vector<size_t>{3308, 1102}));
-    EXPECT_EQ(mm::sound_chunk_sizes(8820, 2, 11025, 100000, layout), (std::vector<size_t>{6616, 2204}));
-    // Chunks of a fixed size, odd ones allowed: the lead's 2205 samples, then 1001 each.
-    layout.chunk_bytes = 1001;
-    EXPECT_EQ(mm::sound_chunk_sizes(5000, 1, 11025, 100000, layout), (std::vector<size_t>{3206, 1001, 793}));
-    // Less sound than the lead: one chunk of all there is.
-    EXPECT_EQ(mm::sound_chunk_sizes(100, 1, 11025, 100000, layout), (std::vector<size_t>{100}));
+    EXPECT_EQ(mm::sound_chunk_sizes(4410, 1, 11025, 100000, 0), (std::vector<size_t>{1103, 1102, 1103, 1102}));
+    EXPECT_EQ(mm::sound_chunk_sizes(8820, 2, 11025, 100000, 0), (std::vector<size_t>{2206, 2204, 2206, 2204}));
+    // Chunks of a fixed size, odd ones allowed.
+    EXPECT_EQ(mm::sound_chunk_sizes(3500, 1, 11025, 100000, 1001), (std::vector<size_t>{1001, 1001, 1001, 497}));
+}
+
+TEST(sound_lead, the_usual_lead_is_cut_to_fit_a_players_buffer_and_bad_ones_are_named)
+{
+    struct lead_case {
+        uint32_t micro_sec;
+        uint32_t suggested;  // the largest chunk, even
+        uint32_t fitting;    // the lead chosen by default
+        uint32_t given;      // a lead asked for
+        const char* problem; // in what is said of the given lead, or "" when it plays
+    };
+    for (const lead_case& c : {
+             lead_case{66667, 1470, 11, 11, ""},        // 15 fps, 22050 Hz mono: 16170 bytes ahead
+             lead_case{66667, 5880, 10, 10, ""},        // 15 fps, 44100 Hz stereo: 11 would be 64680
+             lead_case{66667, 5880, 10, 11, "64680 bytes"},
+             lead_case{125000, 2756, 6, 40, "frames are dropped"},
+             lead_case{66667, 17640, 3, 12, "frames are dropped"},  // one chunk holding the lead
+             lead_case{66667, 1470, 11, 0, "silent"},
+             lead_case{1000000, 60000, 1, 1, "silent"},  // a chunk as large as a buffer half
+             lead_case{1000000, 59998, 1, 1, ""},
+         }) {
+        SCOPED_TRACE(testing::Message() << c.micro_sec << " us, " << c.suggested << " bytes, lead " << c.given);
+        EXPECT_EQ(mm::fitting_initial_frames(c.micro_sec, c.suggested), c.fitting);
+        const std::string problem = mm::lead_problem(c.given, c.suggested);
+        if (*c.problem == 0)
+            EXPECT_EQ(problem, "");
+        else
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        EXPECT_EQ(mm::lead_problem(c.fitting, c.suggested).empty(), c.suggested < 60000);
+    }
 }
 
 mm::movie video_only(size_t frames)
@@ -86,7 +104,7 @@ mm::movie video_only(size_t frames)
     return m;
 }
 
-TEST(sound_in_a_movie, leads_each_record_and_sets_the_stream_header)
+TEST(sound_in_a_movie, the_lead_in_records_of_its_own_then_a_chunk_opening_each_record)
 {
     mm::movie m = video_only(3);
     mm::sound track;
@@ -96,23 +114,27 @@ TEST(sound_in_a_movie, leads_each_record_and_sets_the_stream_header)
     layout.initial_frames = 1;
     mm::add_sound(m, track, layout);
 
-    // 5515 bytes: chunks of 2205 (two frames' time), 1103, 1102, 1103 and the last 2.
-    ASSERT_EQ(m.records.size(), 5u);
-    const std::vector<size_t> expected = {2205, 1103, 1102, 1103, 2};
+    // 5515 bytes in chunks of a frame's time: 1103, 1102, 1103, 1102, 1103 and the last 2.
+    // The first stands alone ahead of the pictures; the three pictures follow with the
+    // next three; the last two outlast the pictures.
+    ASSERT_EQ(m.records.size(), 6u);
+    const std::vector<size_t> expected = {1103, 1102, 1103, 1102, 1103, 2};
     mm::bytes joined;
     for (size_t k = 0; k < m.records.size(); ++k) {
         const auto& chunks = m.records[k].chunks;
         ASSERT_EQ(chunks.at(0).id.text(), "01wb") << "record " << k;
         EXPECT_EQ(chunks[0].body.size(), expected[k]) << "record " << k;
-        EXPECT_EQ(chunks.size(), k < 3 ? 2u : 1u) << "record " << k;
+        EXPECT_EQ(chunks.size(), k >= 1 && k <= 3 ? 2u : 1u) << "record " << k;
+        if (chunks.size() == 2) EXPECT_EQ(chunks[1].body, mm::bytes(8, uint8_t(k - 1))) << "record " << k;
         joined.insert(joined.end(), chunks[0].body.begin(), chunks[0].body.end());
     }
     EXPECT_EQ(joined, track.samples);
+    EXPECT_EQ(mm::suggested_sound_buffer(track, m.micro_sec_per_frame, 0), 1104u);
 
     const mm::stream_header h = mm::movie_stream_header(m, 1);
     EXPECT_EQ(h.type.text(), "auds");
     EXPECT_EQ(h.initial_frames, 1u);
-    EXPECT_EQ(h.suggested_buffer_size, 2206u);  // the largest chunk, 2205, rounded up to even
+    EXPECT_EQ(h.suggested_buffer_size, 1104u);  // the largest chunk, 1103, rounded up to even
     EXPECT_EQ(h.length, 5515u);
 
     // The odd chunks get their pad bytes and the file stays well formed.

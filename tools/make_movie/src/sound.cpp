@@ -68,12 +68,8 @@ sound tones(double seconds, uint32_t samples_per_sec, uint16_t channels) {
 }
 
 std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels, uint32_t samples_per_sec,
-                                      uint32_t micro_sec_per_frame, const sound_layout& layout) {
+                                      uint32_t micro_sec_per_frame, size_t chunk_bytes) {
     const size_t align = channels ? channels : 1;
-    // Sample frames up to the end of frame k: exactly rounded, so every sum is exact.
-    auto until_end_of = [&](uint64_t k) {
-        return size_t(((k + 1) * micro_sec_per_frame * uint64_t(samples_per_sec) + 500000) / 1000000);
-    };
     std::vector<size_t> sizes;
     size_t given = 0;
     auto take = [&](size_t want) {
@@ -81,19 +77,18 @@ std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels, uin
         sizes.push_back(want);
         given += want;
     };
-    const uint64_t lead = layout.initial_frames;
-    if (layout.chunk_bytes > 0) {
-        take((lead ? until_end_of(lead - 1) * align : 0) + layout.chunk_bytes);
-        while (given < total_bytes) take(layout.chunk_bytes);
+    if (chunk_bytes > 0) {
+        while (given < total_bytes) take(chunk_bytes);
         return sizes;
     }
     if (micro_sec_per_frame == 0 || samples_per_sec == 0) {
         while (given < total_bytes) take(align);
         return sizes;
     }
+    // Sample frames up to the end of frame k: exactly rounded, so every sum is exact.
     size_t frames_given = 0;
-    for (uint64_t k = lead; given < total_bytes; ++k) {
-        const size_t until = until_end_of(k);
+    for (uint64_t k = 0; given < total_bytes; ++k) {
+        const size_t until = size_t(((k + 1) * micro_sec_per_frame * uint64_t(samples_per_sec) + 500000) / 1000000);
         take((until - frames_given) * align);
         frames_given = until;
     }
@@ -104,6 +99,36 @@ uint32_t usual_initial_frames(uint32_t micro_sec_per_frame) {
     if (micro_sec_per_frame == 0) return 1;
     const uint32_t frames = (750000 + micro_sec_per_frame / 2) / micro_sec_per_frame;
     return frames ? frames : 1;
+}
+
+uint32_t fitting_initial_frames(uint32_t micro_sec_per_frame, uint32_t suggested_bytes) {
+    uint32_t frames = usual_initial_frames(micro_sec_per_frame);
+    while (frames > 1 && uint64_t(frames) * suggested_bytes >= player_half_bytes) --frames;
+    return frames;
+}
+
+std::string lead_problem(uint32_t initial_frames, uint32_t suggested_bytes) {
+    const std::string chunks = "sound chunks of up to " + std::to_string(suggested_bytes) + " bytes";
+    if (initial_frames == 0)
+        return "with no frames of sound ahead of the picture a player sets aside no room for the sound and "
+               "plays the movie silent";
+    if (suggested_bytes >= player_half_bytes)
+        return chunks + " do not fit the " + std::to_string(player_half_bytes - 1) +
+               " bytes a player buffers at a time: it plays the movie silent";
+    const uint64_t lead = uint64_t(initial_frames) * suggested_bytes;
+    if (lead >= player_half_bytes)
+        return std::to_string(initial_frames) + " frames of " + chunks + " ahead of the picture come to " +
+               std::to_string(lead) + " bytes, more than the " + std::to_string(player_half_bytes - 1) +
+               " a player buffers before the sound starts: the picture falls behind and frames are dropped";
+    return {};
+}
+
+uint32_t suggested_sound_buffer(const sound& track, uint32_t micro_sec_per_frame, size_t chunk_bytes) {
+    size_t largest = 0;
+    for (size_t size : sound_chunk_sizes(track.samples.size(), track.channels, track.samples_per_sec,
+                                         micro_sec_per_frame, chunk_bytes))
+        largest = std::max(largest, size);
+    return uint32_t(std::min<size_t>(largest + largest % 2, UINT32_MAX));
 }
 
 void add_sound(movie& m, const sound& track, const sound_layout& layout) {
@@ -119,8 +144,10 @@ void add_sound(movie& m, const sound& track, const sound_layout& layout) {
     format.initial_frames = layout.initial_frames;
     m.streams.push_back(audio_stream(format));
 
-    const std::vector<size_t> sizes =
-        sound_chunk_sizes(track.samples.size(), track.channels, track.samples_per_sec, m.micro_sec_per_frame, layout);
+    const std::vector<size_t> sizes = sound_chunk_sizes(track.samples.size(), track.channels, track.samples_per_sec,
+                                                        m.micro_sec_per_frame, layout.chunk_bytes);
+    const size_t lead = std::min<size_t>(layout.initial_frames, sizes.size());
+    m.records.insert(m.records.begin(), lead, record{});
     size_t at = 0;
     for (size_t k = 0; k < sizes.size(); ++k) {
         if (k >= m.records.size()) m.records.emplace_back();

@@ -5,9 +5,10 @@
 //
 // - one 'rec ' list a frame, the frame's palette changes ahead of its picture;
 // - the sound re-cut into a chunk a frame and run ahead of the picture by the initial
-//   frames (0.75 s of frames unless given, fewer when that would make the first chunk too
-//   large to play), the audio stream's dwInitialFrames and dwSuggestedBufferSize to match;
-//   16-bit PCM turned into 8-bit;
+//   frames (0.75 s of frames unless given, fewer when their chunks would not fit a player's
+//   sound buffer), those first chunks in records of their own ahead of the first frame, the
+//   audio stream's dwInitialFrames and dwSuggestedBufferSize to match; 16-bit PCM turned
+//   into 8-bit;
 // - the lists the player refuses (INFO, odml) and stale indexes left out, a new idx1;
 // - uncompressed frames stored top-down (a negative biHeight) turned bottom-up, in 'db'
 //   chunks whatever their type was; YVU9 frames in 'rt' chunks (YUV9 ones with their chroma

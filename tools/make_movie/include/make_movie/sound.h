@@ -33,26 +33,43 @@ sound read_wav(const std::string& path);
 sound parse_wav(const bytes& data, const std::string& name);
 
 struct sound_layout {
-    // Frames' worth of sound the track runs ahead of the picture: the first chunk carries
-    // their sound besides its own, as interleaved files of the time had it.
+    // Frames' worth of sound the track runs ahead of the picture (the stream's
+    // dwInitialFrames): the track's first chunks, one a record, in records of their own
+    // ahead of the first video record, as interleaving writers of the time laid them out.
     uint32_t initial_frames = 0;
-    // The bytes of every chunk after that; 0 for the sound of one frame's time, counted so
-    // that the chunks up to any frame hold its time's sound exactly rounded.
+    // The bytes of every chunk; 0 for the sound of one frame's time, counted so that the
+    // chunks up to any frame hold its time's sound exactly rounded.
     size_t chunk_bytes = 0;
 };
 
 // The sizes of the chunks, in bytes, that carry total_bytes of sound; the last may be short.
 // A period of 0 gives chunks of one sample frame when chunk_bytes is 0.
 std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels, uint32_t samples_per_sec,
-                                      uint32_t micro_sec_per_frame, const sound_layout& layout);
+                                      uint32_t micro_sec_per_frame, size_t chunk_bytes);
+
+// A player of the time gives each half of its sound double buffer under this many bytes of
+// chunks, in units of the stream's suggested buffer size, and starts the sound once the
+// initial frames' chunks, or a full half if fewer, are in.
+constexpr uint64_t player_half_bytes = 60000;
 
 // The frames in 0.75 s, at least 1: the usual lead of the sound over the picture.
 uint32_t usual_initial_frames(uint32_t micro_sec_per_frame);
+// The usual lead, made shorter (to 1 at least) until its chunks of up to suggested_bytes
+// fit one half of a player's buffer.
+uint32_t fitting_initial_frames(uint32_t micro_sec_per_frame, uint32_t suggested_bytes);
+// What a player does wrong with this lead and these chunks (plays silent, or starts the
+// sound late and drops frames), as a sentence; empty when it plays every frame with its
+// sound.
+std::string lead_problem(uint32_t initial_frames, uint32_t suggested_bytes);
 
-// Adds the sound as a new stream (after those the movie has) whose chunk k opens record k;
-// when the sound outlasts the records, records of sound alone follow. The stream header's
-// dwInitialFrames is layout.initial_frames. Throws std::invalid_argument for a sound without
-// samples.
+// The stream header's dwSuggestedBufferSize for the track laid out this way: its largest
+// chunk, pad byte included.
+uint32_t suggested_sound_buffer(const sound& track, uint32_t micro_sec_per_frame, size_t chunk_bytes);
+
+// Adds the sound as a new stream (after those the movie has): its first
+// layout.initial_frames chunks in records of their own ahead of the movie's records, then
+// one chunk opening each record; when the sound outlasts the records, records of sound
+// alone follow. Throws std::invalid_argument for a sound without samples.
 void add_sound(movie& m, const sound& track, const sound_layout& layout);
 
 }  // namespace make_movie

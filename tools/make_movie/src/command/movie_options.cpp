@@ -61,8 +61,28 @@ std::vector<option_spec> movie_option_specs() {
         {"sound-rate", "HZ", "tones: samples a second (default 22050); a WAV file's must match"},
         {"sound-channels", "1|2", "tones: mono or stereo (default 1); a WAV file's must match"},
         {"sound-chunk", "BYTES", "bytes of each sound chunk (default: the sound of one frame's time)"},
-        {"initial-frames", "N", "frames' worth of sound ahead of the picture (default: 0.75 s of frames)"},
+        initial_frames_option(),
     };
+}
+
+option_spec initial_frames_option() {
+    return {"initial-frames", "N",
+            "frames' worth of sound ahead of the picture, at least 1 (default: 0.75 s of frames, fewer when they "
+            "would not fit a player's sound buffer)"};
+}
+
+bool read_initial_frames(const parsed_arguments& a, std::optional<uint32_t>& frames, std::string& error) {
+    if (!a.has("initial-frames")) return true;
+    const std::string text = a.value_or("initial-frames", "");
+    if (text == "0") {
+        error = "--initial-frames=0 leaves a player no room for the sound, so it would play the movie silent; "
+                "1 is the least";
+        return false;
+    }
+    auto given = parse_number(text, 1, max_initial_frames, "initial-frames", error);
+    if (!given) return false;
+    frames = uint32_t(*given);
+    return true;
 }
 
 bool read_movie_options(const parsed_arguments& a, movie_request& r, std::ostream& err) {
@@ -148,11 +168,7 @@ bool read_movie_options(const parsed_arguments& a, movie_request& r, std::ostrea
         if (!chunk) return fail(error);
         r.sound_chunk = size_t(*chunk);
     }
-    if (a.has("initial-frames")) {
-        auto frames = number("initial-frames", 0, max_initial_frames);
-        if (!frames) return fail(error);
-        r.initial_frames = uint32_t(*frames);
-    }
+    if (!read_initial_frames(a, r.initial_frames, error)) return fail(error);
     return true;
 }
 
@@ -205,8 +221,11 @@ int write_movie(const frame_source& source, const movie_request& r, const std::s
                                               " channels, not " + std::to_string(*r.sound_channels));
         }
         sound_layout layout;
-        layout.initial_frames = r.initial_frames.value_or(usual_initial_frames(options.micro_sec_per_frame));
         layout.chunk_bytes = r.sound_chunk;
+        const uint32_t suggested = suggested_sound_buffer(track, options.micro_sec_per_frame, layout.chunk_bytes);
+        layout.initial_frames = r.initial_frames.value_or(fitting_initial_frames(options.micro_sec_per_frame, suggested));
+        if (const std::string problem = lead_problem(layout.initial_frames, suggested); !problem.empty())
+            err << "make_movie: warning: " << problem << "\n";
         add_sound(m, track, layout);
     }
 

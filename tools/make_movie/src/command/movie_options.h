@@ -33,6 +33,11 @@ struct movie_request {
 
 std::vector<option_spec> movie_option_specs();
 
+// --initial-frames, shared by every subcommand that writes sound.
+option_spec initial_frames_option();
+// The value of --initial-frames, at least 1; false with the reason in error.
+bool read_initial_frames(const parsed_arguments& arguments, std::optional<uint32_t>& frames, std::string& error);
+
 // False after a message has been printed (the exit code is then exit_bad_arguments).
 bool read_movie_options(const parsed_arguments& arguments, movie_request& request, std::ostream& err);
 

@@ -6,6 +6,7 @@
 #include "make_movie/command.h"
 #include "make_movie/rewrap.h"
 #include "make_movie/write_file.h"
+#include "movie_options.h"
 #include "subcommands.h"
 
 namespace make_movie {
@@ -14,16 +15,11 @@ namespace {
 
 // The whole file is held in memory, and so is the one written.
 constexpr std::streamoff max_input = std::streamoff(1) << 30;
-constexpr uint64_t max_initial_frames = 100000;
 
 int run_rewrap(const parsed_arguments& a, std::ostream& out, std::ostream& err) {
     rewrap_options options;
     std::string error;
-    if (a.has("initial-frames")) {
-        auto frames = parse_number(a.value_or("initial-frames", ""), 0, max_initial_frames, "initial-frames", error);
-        if (!frames) return bad_arguments(err, error);
-        options.initial_frames = uint32_t(*frames);
-    }
+    if (!read_initial_frames(a, options.initial_frames, error)) return bad_arguments(err, error);
     if (a.operands.size() != 2)
         return bad_arguments(err, "rewrap wants an input and an output file, not " + std::to_string(a.operands.size()) +
                                       " operands");
@@ -64,7 +60,7 @@ subcommand rewrap_subcommand() {
                    "      list a frame, the sound re-cut and run ahead",
         .options =
             {
-                {"initial-frames", "N", "frames' worth of sound ahead of the picture (default: 0.75 s of frames)"},
+                initial_frames_option(),
             },
         .run = run_rewrap,
     };

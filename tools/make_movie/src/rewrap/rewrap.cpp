@@ -17,8 +17,6 @@ using rewrap_detail::input_audio;
 using rewrap_detail::input_movie;
 using rewrap_detail::input_video;
 
-// The largest chunk a player that reads with 16-bit offsets takes whole, its pad included.
-constexpr size_t max_playable_chunk = 65534;
 constexpr uint32_t max_side = 4096;
 // The movie is built in memory before it is written.
 constexpr uint64_t max_frame_data = uint64_t(1) << 30;
@@ -185,20 +183,17 @@ rewrap_result rewrap(const bytes& input, const rewrap_options& options) {
     }
     if (track) {
         sound_layout layout;
+        const uint32_t suggested = suggested_sound_buffer(*track, m.micro_sec_per_frame, 0);
         if (options.initial_frames) {
             layout.initial_frames = *options.initial_frames;
         } else {
-            layout.initial_frames = usual_initial_frames(m.micro_sec_per_frame);
-            // The first chunk carries the lead; it is made shorter rather than too large.
-            while (layout.initial_frames > 1 &&
-                   sound_chunk_sizes(track->samples.size(), track->channels, track->samples_per_sec,
-                                     m.micro_sec_per_frame, layout)
-                           .front() > max_playable_chunk)
-                --layout.initial_frames;
+            layout.initial_frames = fitting_initial_frames(m.micro_sec_per_frame, suggested);
             if (layout.initial_frames != usual_initial_frames(m.micro_sec_per_frame))
                 result.notes.push_back("the sound's lead cut to " + std::to_string(layout.initial_frames) +
-                                       " frames, so that its first chunk can be played");
+                                       " frames, so that it fits a player's sound buffer");
         }
+        if (const std::string problem = lead_problem(layout.initial_frames, suggested); !problem.empty())
+            result.notes.push_back("warning: " + problem);
         result.sound_bytes = track->samples.size();
         result.initial_frames = layout.initial_frames;
         add_sound(m, *track, layout);
