@@ -22,13 +22,13 @@ protected:
         console_write(handle, text.data(), static_cast<uint32_t>(text.size()));
     }
 
-    // Whether cell (column, row) holds `character`'s glyph in FFh on 0, every pixel of it.
+    // Whether cell (column, row) holds `character`'s glyph in 07h on 0, every pixel of it.
     static testing::AssertionResult cell_shows(int column, int row, uint8_t character)
     {
         const uint8_t* glyph = font8x8_glyph(character);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) {
-                const uint8_t want = (glyph[y] & (0x80 >> x)) ? 0xFF : 0x00;
+                const uint8_t want = (glyph[y] & (0x80 >> x)) ? 0x07 : 0x00;
                 const uint8_t got = screen_memory[(row * 8 + y) * width + column * 8 + x];
                 if (got != want)
                     return testing::AssertionFailure()

@@ -29,7 +29,7 @@ struct notice_fixture {
     }
 
     // Whether the text stands in the cells from 1-based column `column` of row `row`,
-    // drawn as the console draws every character.
+    // drawn as the console draws every character: glyph in 07h, the rest of the cell 0.
     static bool text_at(int column, int row, const std::string& text)
     {
         for (size_t i = 0; i < text.size(); ++i) {
@@ -39,7 +39,7 @@ struct notice_fixture {
                 for (int x = 0; x < 8; ++x) {
                     const bool on = glyph[y] & (0x80 >> x);
                     const uint8_t value = screen_memory[(y0 + y) * 320 + x0 + x];
-                    if ((value != 0) != on)
+                    if (value != (on ? 0x07 : 0x00))
                         return false;
                 }
         }

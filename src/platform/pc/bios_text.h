@@ -8,7 +8,8 @@ class bios_text {
 public:
     static constexpr int columns = 40;
     static constexpr int rows = 25;
-    static constexpr uint8_t glyph_colour = 0xFF;
+    // DOS's console driver writes through the BIOS teletype in the light gray of text mode.
+    static constexpr uint8_t glyph_colour = 0x07;
 
     // 0-based; a position off the grid is ignored.
     void set_cursor(int column, int row);
