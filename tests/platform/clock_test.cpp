@@ -69,6 +69,56 @@ INSTANTIATE_TEST_SUITE_P(
         drive_case{1u << 20, {0xFFFFFFFF}, 3'999'999},
         drive_case{1, {0xFFFFFFFF}, 4'194'303'999'023}));
 
+// Events inside a stretch are served at their own instants, in order, and the stretch
+// still ends at its end, or where a slow event's service left the clock. A device that
+// keeps answering an instant already served cannot hold the clock.
+TEST(simulated_clock, stops_at_every_event_inside_a_stretch)
+{
+    struct stretch_case {
+        const char* name;
+        std::vector<uint64_t> events;
+        uint64_t service_us;  // the time each service takes
+        std::vector<uint64_t> served;
+        uint64_t end_us;
+    };
+    for (const stretch_case& c : {
+             stretch_case{"none inside", {1000, 5000}, 0, {}, 1000},
+             stretch_case{"two inside", {10, 640, 999}, 0, {10, 640, 999}, 1000},
+             stretch_case{"one already due is served at once", {0, 300}, 0, {0, 300}, 1000},
+             stretch_case{"a service runs past the end", {200}, 1500, {200}, 1700},
+         }) {
+        virtual_clock clock(time_source::simulated, 0);
+        std::vector<uint64_t> pending = c.events;
+        std::vector<uint64_t> served;
+        clock.set_events([&] { return pending.empty() ? UINT64_MAX : pending.front(); },
+                         [&] {
+                             served.push_back(clock.now_us());
+                             pending.erase(pending.begin());
+                             for (uint64_t i = 0; i < c.service_us; ++i)
+                                 clock.charge_port_access();
+                         });
+        clock.wait_1ms();
+        EXPECT_EQ(served, c.served) << c.name;
+        EXPECT_EQ(clock.now_us(), c.end_us) << c.name;
+    }
+
+    virtual_clock stuck(time_source::simulated, 0);
+    int services = 0;
+    stuck.set_events([] { return uint64_t{0}; }, [&] { ++services; });
+    stuck.wait_1ms();
+    EXPECT_EQ(services, 1);
+    EXPECT_EQ(stuck.now_us(), 1000u);
+
+    // A drive read's cost is a stretch too: 1536 bytes at 1 KiB/s, 1.5 s.
+    virtual_clock drive(time_source::simulated, 1);
+    std::vector<uint64_t> served;
+    drive.set_events([&] { return served.empty() ? uint64_t{700'000} : UINT64_MAX; },
+                     [&] { served.push_back(drive.now_us()); });
+    drive.charge_movie_read(1536);
+    EXPECT_EQ(served, std::vector<uint64_t>{700'000});
+    EXPECT_EQ(drive.now_us(), 1'500'000u);
+}
+
 TEST(real_clock, reads_the_time_of_day_in_steps_of_10_ms)
 {
     machine_config config;

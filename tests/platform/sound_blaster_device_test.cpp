@@ -232,6 +232,67 @@ TEST_F(sound_card, the_interrupt_comes_at_the_block_end_and_is_held_until_status
     EXPECT_EQ(served, 3);
 }
 
+// A program waiting in 1 ms steps is interrupted when the block's last byte is taken, not at
+// the end of the step: a handler that starts the next block there keeps the sound unbroken.
+TEST_F(sound_card, a_block_end_inside_a_wait_is_served_at_the_last_bytes_tick)
+{
+    struct chain_case {
+        const char* name;
+        bool stereo;
+        uint8_t time_constant;
+        uint32_t length;
+    };
+    for (const chain_case& c : {chain_case{"mono 11 kHz", false, 0xA6, 333},
+                                chain_case{"mono 22 kHz", false, 0xD3, 1001},
+                                chain_case{"stereo 22 kHz", true, 0xE9, 2002}}) {
+        boot();
+        static std::vector<uint64_t> served_at;
+        static int blocks_left;
+        static uint32_t length;
+        static uint8_t mode;
+        served_at.clear();
+        blocks_left = 4;
+        length = c.length;
+        mode = c.stereo ? 0x48 : 0x14;
+        set_vector(0x0D, [] {
+            served_at.push_back(machine_time_us());
+            port_in(0x22E);
+            if (blocks_left-- > 0) {
+                program_dma(1, block_address, length);
+                const uint16_t n = static_cast<uint16_t>(length - 1);
+                sound_card_ports dsp;
+                dsp.write({mode, static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8)});
+                if (mode == 0x48)
+                    dsp.write(0x91);
+            }
+            port_out(0x20, 0x20);
+        });
+        port_out(0x21, 0xB8 & ~line5_bit);
+        if (c.stereo)
+            start_stereo(c.length, c.time_constant);
+        else
+            start_mono(c.length, c.time_constant);
+        const uint64_t period = 256u - c.time_constant;
+        wait_ms(int(5 * c.length * period / 1000 + 5));
+
+        ASSERT_EQ(served_at.size(), 5u) << c.name;
+        ASSERT_FALSE(sink.runs.empty());
+        const uint64_t first_byte_us = sink.runs.front().start_us;
+        for (size_t block = 0; block < served_at.size(); ++block)
+            EXPECT_EQ(served_at[block], first_byte_us + ((block + 1) * c.length - 1) * period)
+                << c.name << ", block " << block;
+        const machine_report report = machine_report_now();
+        EXPECT_EQ(report.audio_idle, 0u) << c.name;
+        EXPECT_EQ(report.audio_bytes, 5u * c.length) << c.name;
+        uint64_t next_us = first_byte_us;
+        for (const played_run& run : sink.runs) {
+            EXPECT_EQ(run.start_us, next_us) << c.name;
+            next_us = run.start_us + run.bytes.size() * period;
+        }
+        sink.runs.clear();
+    }
+}
+
 TEST_F(sound_card, a_block_started_within_a_tick_follows_without_a_gap_and_a_late_one_counts_as_idle)
 {
     start_mono(100, 0xA6, 1);

@@ -1,5 +1,6 @@
 #include "platform/pc/clock.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "platform/pc/cpu.h"
@@ -22,10 +23,38 @@ uint64_t virtual_clock::now_us() const
         std::chrono::duration_cast<std::chrono::microseconds>(since_boot).count());
 }
 
+void virtual_clock::set_events(std::function<uint64_t()> next_event_us, std::function<void()> serve_event)
+{
+    next_event_us_ = std::move(next_event_us);
+    serve_event_ = std::move(serve_event);
+}
+
+void virtual_clock::elapse(uint64_t us)
+{
+    const uint64_t end = simulated_us_ + us;
+    if (next_event_us_ && serve_event_) {
+        // An event already due is served at once, but only once at any instant, so a
+        // device that keeps answering the past cannot hold the clock; every other event
+        // served lies after the clock, so the loop ends.
+        bool served_at_now = false;
+        for (uint64_t event = next_event_us_(); event < end; event = next_event_us_()) {
+            if (event > simulated_us_) {
+                simulated_us_ = event;
+            } else if (served_at_now) {
+                break;
+            }
+            const uint64_t at = simulated_us_;
+            serve_event_();
+            served_at_now = simulated_us_ == at;
+        }
+    }
+    simulated_us_ = std::max(simulated_us_, end);
+}
+
 void virtual_clock::charge_port_access()
 {
     if (source_ == time_source::simulated)
-        ++simulated_us_;
+        elapse(1);
 }
 
 void virtual_clock::charge_movie_read(uint32_t bytes)
@@ -33,14 +62,14 @@ void virtual_clock::charge_movie_read(uint32_t bytes)
     if (source_ != time_source::simulated || bytes_per_second_ == 0)
         return;
     const uint64_t owed = uint64_t{bytes} * 1'000'000 + read_remainder_;
-    simulated_us_ += owed / bytes_per_second_;
     read_remainder_ = owed % bytes_per_second_;
+    elapse(owed / bytes_per_second_);
 }
 
 void virtual_clock::wait_1ms()
 {
     if (source_ == time_source::simulated)
-        simulated_us_ += 1000;
+        elapse(1000);
     else
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

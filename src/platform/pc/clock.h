@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 enum class time_source { real, simulated };
 
@@ -16,15 +17,26 @@ public:
     uint64_t now_us() const;
     uint64_t now_ms() const { return now_us() / 1000; }
 
+    // In simulated time each of these is a stretch of time that stops at every device event
+    // inside it: the clock is set to the event's instant and `serve_event` runs there, as a
+    // poll point, so that an interrupt handler runs when the device raised its line and not
+    // at the end of the stretch. The stretch then ends at its own end, or later if a
+    // handler took longer. In real time the host's clock passes on its own.
     void charge_port_access();
     void charge_movie_read(uint32_t bytes);
     void wait_1ms();
+
+    void set_events(std::function<uint64_t()> next_event_us, std::function<void()> serve_event);
     // Whole seconds and the milliseconds of the second rounded down to 10, as DOS gives
     // the time in hundredths. Real time counts from the epoch, simulated time from boot.
     void time_of_day(uint32_t* seconds, uint16_t* milliseconds) const;
 
 private:
+    void elapse(uint64_t us);
+
     time_source source_;
+    std::function<uint64_t()> next_event_us_;
+    std::function<void()> serve_event_;
     uint64_t bytes_per_second_;
     uint64_t simulated_us_ = 0;
     // bytes x 1,000,000 not yet worth a whole microsecond at the drive's rate.

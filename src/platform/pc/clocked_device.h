@@ -6,6 +6,11 @@
 
 class clocked_device {
 public:
+    static constexpr uint64_t no_event = UINT64_MAX;
+
     virtual ~clocked_device() = default;
     virtual void run_until(uint64_t now_us) = 0;
+    // The next instant at which the device will raise an interrupt line if nothing changes
+    // meanwhile, or `no_event`. An early answer costs only a poll point with nothing to do.
+    virtual uint64_t next_event_us() const { return no_event; }
 };

@@ -41,6 +41,13 @@ void dsp_output::resume(uint64_t now_us)
     next_tick_us_ = std::max(next_tick_us_, now_us);
 }
 
+uint64_t dsp_output::block_end_us() const
+{
+    if (!running() || remaining_ == 0 || clocked_by_sink())
+        return UINT64_MAX;
+    return next_tick_us_ + uint64_t{byte_period_us_} * (remaining_ - 1);
+}
+
 bool dsp_output::run_until(uint64_t now_us)
 {
     if (!running())

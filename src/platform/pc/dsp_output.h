@@ -42,6 +42,10 @@ public:
     // Takes the bytes due by `now_us`; true when the block's last byte was taken here.
     bool run_until(uint64_t now_us);
 
+    // When the running block's last byte is due on the host clock, so its end is known ahead;
+    // UINT64_MAX while no block runs, or when the sink is the clock.
+    uint64_t block_end_us() const;
+
     bool in_block() const { return in_block_; }
     bool running() const { return in_block_ && !paused_; }
     uint32_t remaining() const { return remaining_; }

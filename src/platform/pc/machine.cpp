@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
 #include "platform/pc/audio_sink.h"
+#include "platform/pc/cpu.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/memory.h"
 #include "platform/pc/stream_keys.h"
@@ -36,6 +38,14 @@ pc_machine::pc_machine(const machine_config& boot_config)
         bus.attach(card->base(), card->last_port(), card.get());
         clocked_devices.push_back(card.get());
     }
+    clock.set_events(
+        [this] {
+            uint64_t next = clocked_device::no_event;
+            for (const clocked_device* device : clocked_devices)
+                next = std::min(next, device->next_event_us());
+            return next;
+        },
+        [] { poll_point(); });
     if (clock.source() == time_source::real) {
         // A program polling a DMA count that has not moved waits for the sound to go on:
         // a short sleep instead of a spin, then the devices catch up with the host clock.

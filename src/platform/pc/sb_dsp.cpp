@@ -129,6 +129,11 @@ void sb_dsp::execute(uint64_t now_us)
     }
 }
 
+uint64_t sb_dsp::next_interrupt_us() const
+{
+    return interrupt_pending_ ? UINT64_MAX : output_.block_end_us();
+}
+
 void sb_dsp::run_until(uint64_t now_us)
 {
     if (!output_.run_until(now_us))

@@ -42,6 +42,8 @@ public:
 
     // Brings the output up to `now_us`; raises the interrupt when a block ends.
     void run_until(uint64_t now_us);
+    // When the running block ends and raises the interrupt, if it will.
+    uint64_t next_interrupt_us() const;
 
     bool speaker() const { return speaker_; }
     bool interrupt_pending() const { return interrupt_pending_; }

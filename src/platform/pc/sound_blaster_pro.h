@@ -30,6 +30,7 @@ public:
     uint8_t read(uint16_t port) override;
     void write(uint16_t port, uint8_t value) override;
     void run_until(uint64_t now_us) override { dsp_.run_until(now_us); }
+    uint64_t next_event_us() const override { return dsp_.next_interrupt_us(); }
 
     const sb_mixer& mixer() const { return mixer_; }
     const sb_dsp& dsp() const { return dsp_; }
