@@ -15,6 +15,7 @@
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/platform.h"
+#include "test_files.h"
 
 namespace {
 
@@ -71,8 +72,7 @@ class scratch : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/trelumo-wav-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        dir_ = scratch_folder("wav");
     }
     void TearDown() override { fs::remove_all(dir_); }
     fs::path dir_;

@@ -14,6 +14,7 @@
 #include "host/png_writer.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
+#include "test_files.h"
 
 namespace {
 
@@ -71,8 +72,7 @@ class recording : public testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/trelumo-record-XXXXXX";
-        base_ = mkdtemp(pattern);
+        base_ = scratch_folder("recording");
         dir_ = base_ / "nested" / "rec";
     }
     void TearDown() override { fs::remove_all(base_); }

@@ -1,4 +1,5 @@
 #include "booted_machine.h"
+#include "test_files.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,7 @@ protected:
     void SetUp() override
     {
         booted_machine::SetUp();
-        char pattern[] = "/tmp/trelumo-movie-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        dir_ = scratch_folder("movie-file").string();
         path_ = dir_ + "/ten.bin";
         std::FILE* f = std::fopen(path_.c_str(), "wb");
         std::fwrite("0123456789", 1, 10, f);

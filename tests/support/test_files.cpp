@@ -10,25 +10,50 @@ extern char** environ;
 #include <sstream>
 #include <stdexcept>
 
-std::filesystem::path scratch_folder(const std::string& name)
+namespace {
+
+struct scratch_place {
+    std::filesystem::path path;
+    pid_t owner;
+};
+
+// Made once and never destroyed, so that the exit handler below, which runs after the
+// statics' destructors, still finds it.
+scratch_place* scratch = nullptr;
+
+void remove_scratch()
+{
+    if (scratch == nullptr || getpid() != scratch->owner)
+        return;
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch->path, ignored);
+}
+
+}  // namespace
+
+std::filesystem::path scratch_root()
 {
     static const std::filesystem::path root = [] {
-        char pattern[] = "/tmp/trelumo-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made == nullptr)
-            throw std::runtime_error("mkdtemp failed");
-        std::filesystem::path path = made;
+        const char* tmpdir = std::getenv("TMPDIR");
+        std::string pattern = (tmpdir != nullptr && tmpdir[0] != '\0' ? std::string(tmpdir) : std::string("/tmp")) +
+                              "/trelumo-test-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a scratch folder from " + pattern);
         // TRELUMO_KEEP_TEST_FILES keeps the scratch files for a look after a failure.
-        if (std::getenv("TRELUMO_KEEP_TEST_FILES") != nullptr)
-            std::fprintf(stderr, "test files kept in %s\n", path.c_str());
-        else
-            std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(root, ignored);
-        });
-        return path;
+        if (std::getenv("TRELUMO_KEEP_TEST_FILES") != nullptr) {
+            std::fprintf(stderr, "test files kept in %s\n", pattern.c_str());
+        } else {
+            scratch = new scratch_place{pattern, getpid()};
+            std::atexit(remove_scratch);
+        }
+        return std::filesystem::path(pattern);
     }();
-    const std::filesystem::path folder = root / name;
+    return root;
+}
+
+std::filesystem::path scratch_folder(const std::string& name)
+{
+    const std::filesystem::path folder = scratch_root() / name;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
-// A fresh, empty folder for one test, removed with its contents at the end of the process.
+// This process's own scratch folder: a unique folder under $TMPDIR (or /tmp), made on first
+// use and removed with its contents when the process that made it exits. A forked child (a
+// death test) that exits leaves it alone. TRELUMO_KEEP_TEST_FILES=1 keeps it for a look.
+std::filesystem::path scratch_root();
+// A fresh, empty folder for one test inside scratch_root().
 std::filesystem::path scratch_folder(const std::string& name);
 
 // key=value lines, as machine.txt holds them.

@@ -14,6 +14,7 @@
 #include "make_movie/movie.h"
 #include "make_movie/palette.h"
 #include "riff_test_reader.h"
+#include "test_files.h"
 
 namespace mm = make_movie;
 namespace fs = std::filesystem;
@@ -29,7 +30,7 @@ fs::path scratch(const std::string& name)
     std::string folder = std::string(test->test_suite_name()) + "." + test->name();
     for (char& c : folder)
         if (c == '/') c = '_';
-    fs::path dir = fs::path(testing::TempDir()) / "make_movie_tests" / folder;
+    fs::path dir = scratch_root() / "make_movie_tests" / folder;
     fs::create_directories(dir);
     fs::remove(dir / name);
     return dir / name;

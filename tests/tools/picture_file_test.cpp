@@ -10,6 +10,7 @@
 
 #include "make_movie/picture_file.h"
 #include "make_movie/picture_files.h"
+#include "test_files.h"
 
 namespace mm = make_movie;
 namespace fs = std::filesystem;
@@ -20,7 +21,7 @@ namespace {
 fs::path scratch_dir()
 {
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    fs::path dir = fs::path(testing::TempDir()) / "make_movie_pictures" / (std::string(test->test_suite_name()) + "." + test->name());
+    fs::path dir = scratch_root() / "make_movie_pictures" / (std::string(test->test_suite_name()) + "." + test->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

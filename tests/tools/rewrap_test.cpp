@@ -15,6 +15,7 @@
 #include "make_movie/rewrap.h"
 #include "make_movie/sound.h"
 #include "riff_test_reader.h"
+#include "test_files.h"
 
 namespace mm = make_movie;
 using riff_test::le16;
@@ -446,7 +447,7 @@ TEST(rewrap_input, refuses_files_that_hold_no_playable_movie)
 TEST(rewrap_ffmpeg, files_ffmpeg_writes_come_out_playable)
 {
     if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
-    const std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "make_movie_rewrap_ffmpeg";
+    const std::filesystem::path dir = scratch_root() / "make_movie_rewrap_ffmpeg";
     std::filesystem::create_directories(dir);
     struct ffmpeg_case {
         const char* name;
