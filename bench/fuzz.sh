@@ -36,10 +36,10 @@ share() {
   fi
 }
 
-# A movie of up to 64 KiB holds every structure the player walks; a renderer's frame may
-# fill a 320 x 200 picture of 24 bits.
+# A movie of up to 2 MiB holds every structure the player walks, 150,000 nested lists
+# among them; a renderer's frame may fill a 320 x 200 picture of 24 bits.
 max_len() {
-  if [ "$1" = player ]; then echo 65536; else echo 200000; fi
+  if [ "$1" = player ]; then echo 2097152; else echo 200000; fi
 }
 
 run_target() {

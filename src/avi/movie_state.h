@@ -76,6 +76,8 @@ struct movie_state_record {
     // Set once a chunk header could not be read whole, or declared a size the walk cannot
     // count: the file is over for every walker, however deep.
     uint16_t walk_cut_short;
+    // Lists the walk is inside of, to bound its recursion.
+    uint16_t list_depth;
     // Stream headers read so far: the next one describes stream number streams_seen.
     uint16_t streams_seen;
 };

@@ -114,6 +114,11 @@ void read_LIST(movie_file* file, uint32_t size)
         movie_state.walk_cut_short = 1;
         return;
     }
+    if (movie_state.list_depth >= deepest_list) {
+        movie_state.walk_cut_short = 1;
+        return;
+    }
+    ++movie_state.list_depth;
     const uint32_t children = size - 4;
     if (fourcc_is(type, "hdrl")) {
         read_hdrl(file, children);
@@ -128,6 +133,7 @@ void read_LIST(movie_file* file, uint32_t size)
         print_message("read_LIST failed ...");
         fatal_exit(5);
     }
+    --movie_state.list_depth;
 }
 
 void read_hdrl(movie_file* file, uint32_t size) { walk_children(file, size, hdrl_child); }

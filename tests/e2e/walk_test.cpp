@@ -2,7 +2,9 @@
 // message and exit code, and the structures that must play normally.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <regex>
 
 #include "test_movies.h"
 
@@ -161,6 +163,41 @@ TEST(Walk, HugeSizesEndTheWalkLikeATruncation)
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, 0);
         EXPECT_EQ(run.standard_output, " ");
+    }
+}
+
+// Lists nested far deeper than any movie (a hostile file of 150,000 headers would take the
+// stack) end the walk exactly as the file cut where the nesting starts.
+TEST(Walk, DeepNestingEndsTheWalkLikeATruncation)
+{
+    const mm::bytes whole = mm::to_bytes(palette_movie(16, 16, 2));
+    const struct {
+        const char* type;
+        std::vector<std::string> options;
+    } cases[] = {{"movi", {"--keys=enter"}}, {"hdrl", {"--keys=enter", "-info"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const auto type_at = std::search(whole.begin(), whole.end(), c.type, c.type + 4);
+        ASSERT_NE(type_at, whole.end());
+        const mm::bytes cut(whole.begin(), type_at + 4);
+        mm::bytes deep = cut;
+        // Each list claims nearly 2 GiB, the most a size may say.
+        const uint8_t header[12] = {'L', 'I', 'S', 'T', 0xF0, 0xFF, 0xFF, 0x7F, uint8_t(c.type[0]),
+                                    uint8_t(c.type[1]), uint8_t(c.type[2]), uint8_t(c.type[3])};
+        for (int level = 0; level < 150000; ++level)
+            deep.insert(deep.end(), header, header + 12);
+        deep.insert(deep.end(), type_at + 4, whole.end());
+
+        auto arguments = [&](const std::string& name, const mm::bytes& data) {
+            std::vector<std::string> words = c.options;
+            words.push_back(write_movie(name, data).string());
+            return words;
+        };
+        const player_run expected = run_headless(arguments("nest-cut", cut));
+        const player_run run = run_headless(arguments("nest-deep", deep));
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, expected.exit_code);
+        EXPECT_EQ(run.standard_output, std::regex_replace(expected.standard_output, std::regex("nest-cut"), "nest-deep"));
     }
 }
 

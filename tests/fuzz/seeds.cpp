@@ -3,6 +3,7 @@
 // each renderer, frames of its format with their geometry.
 //
 //   fuzz_seeds DIR   writes DIR/player, DIR/dib, DIR/msvc, DIR/rle8, DIR/yvu9, DIR/notice
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,20 @@ void write_player_seeds(const fs::path& folder)
         write_player_seed(folder, name, 0, m);
         write_player_seed(folder, name, shell, m, machine_byte(card_choice::line10_channel3, key_choice::ctrl_break));
         write_player_seed(folder, name, 0, m, machine_byte(card_choice::wrong_channel, key_choice::other_then_escape));
+    }
+    // 150,000 lists nested right after the 'movi' or the 'hdrl' type (1.8 MB): a walk
+    // without a depth bound runs out of stack on them.
+    const mm::bytes whole = mm::to_bytes(pattern_movie({"dib", 8}, false));
+    for (const auto& [type, options] : {std::pair{"movi", uint8_t{0}}, std::pair{"hdrl", uint8_t{info}}}) {
+        const auto type_at = std::search(whole.begin(), whole.end(), type, type + 4) + 4;
+        std::vector<uint8_t> bytes{options, 0};
+        bytes.insert(bytes.end(), whole.begin(), type_at);
+        const uint8_t header[12] = {'L', 'I', 'S', 'T', 0xF0, 0xFF, 0xFF, 0x7F,
+                                    uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]), uint8_t(type[3])};
+        for (int level = 0; level < 150000; ++level)
+            bytes.insert(bytes.end(), header, header + 12);
+        bytes.insert(bytes.end(), type_at, whole.end());
+        write_seed(folder / (std::string("deep-") + type), bytes);
     }
 }
 
