@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "test_movies.h"
+#include "wav_file.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ sound_movie movie_with_sound(const sound_layout& layout, int frame_count = 30)
 struct played {
     player_run run;
     std::map<std::string, std::string> machine;
-    std::vector<uint8_t> samples;  // audio.wav's data without the silence
+    std::vector<uint8_t> samples;  // audio.wav's data from the first sound to the last
     bool wav_present = false;
     uint16_t wav_channels = 0;
     uint32_t wav_rate = 0;
@@ -91,27 +92,15 @@ played record(const std::string& name, const mm::movie& movie, std::vector<std::
     const auto wav = folder / "audio.wav";
     result.wav_present = std::filesystem::exists(wav);
     if (result.wav_present) {
-        const std::string bytes = read_text(wav);
-        EXPECT_EQ(bytes.substr(0, 4), "RIFF");
-        EXPECT_EQ(bytes.substr(8, 4), "WAVE");
-        result.wav_channels = static_cast<uint8_t>(bytes[22]) | static_cast<uint8_t>(bytes[23]) << 8;
-        result.wav_rate = 0;
-        for (int i = 0; i < 4; ++i)
-            result.wav_rate |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[24 + i])) << (8 * i);
-        const size_t data = bytes.find("data");
-        if (data == std::string::npos) {
-            ADD_FAILURE() << "audio.wav has no data chunk";
-            return result;
-        }
-        uint32_t data_size = 0;
-        for (int i = 0; i < 4; ++i)
-            data_size |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[data + 4 + i])) << (8 * i);
-        // An odd data chunk is followed by its pad byte, which is no sample.
-        EXPECT_LE(data + 8 + data_size, bytes.size());
-        const size_t end = std::min<size_t>(bytes.size(), data + 8 + data_size);
-        for (size_t i = data + 8; i < end; ++i)
-            if (static_cast<uint8_t>(bytes[i]) != 0x80)
-                result.samples.push_back(static_cast<uint8_t>(bytes[i]));
+        const wave_file wave = read_wave(wav);
+        result.wav_channels = wave.channels;
+        result.wav_rate = wave.rate;
+        // The track never holds 80h: what lies between the silence before and after is
+        // what the card played, with any silence it inserted.
+        const auto first = std::find_if(wave.data.begin(), wave.data.end(), [](uint8_t b) { return b != 0x80; });
+        const auto last = std::find_if(wave.data.rbegin(), wave.data.rend(), [](uint8_t b) { return b != 0x80; });
+        if (first != wave.data.end())
+            result.samples.assign(first, last.base());
     }
     return result;
 }
@@ -138,10 +127,16 @@ TEST_P(SoundLayouts, TheCardPlaysEveryByteOnceInOrder)
     EXPECT_EQ(p.run.standard_output, " ");
     ASSERT_TRUE(p.wav_present);
     EXPECT_EQ(p.wav_channels, GetParam().channels);
-    EXPECT_EQ(p.samples.size(), m.track.size());
-    const auto differ = std::mismatch(p.samples.begin(), p.samples.end(), m.track.begin(), m.track.end());
-    EXPECT_TRUE(differ.first == p.samples.end())
-        << "the bytes played differ from the movie's sound from byte " << (differ.first - p.samples.begin());
+    // A movie with less sound a frame than the frame lasts leaves the card idle between its
+    // blocks, and the silence there is the card's; every other movie plays unbroken.
+    const sound_layout& l = GetParam();
+    std::vector<uint8_t> played = p.samples;
+    if (uint64_t{l.chunk_bytes} * 15 < uint64_t{l.rate} * l.channels)
+        played.erase(std::remove(played.begin(), played.end(), 0x80), played.end());
+    EXPECT_EQ(played.size(), m.track.size());
+    const auto differ = std::mismatch(played.begin(), played.end(), m.track.begin(), m.track.end());
+    EXPECT_TRUE(differ.first == played.end())
+        << "the bytes played differ from the movie's sound from byte " << (differ.first - played.begin());
     EXPECT_EQ(p.machine.at("audio_bytes"), std::to_string(m.track.size()));
     expect_card_as_found(p);
 }
