@@ -34,11 +34,13 @@ struct window_settings {
     std::optional<int> scale;     // none: the largest that fits the desktop
     bool fullscreen = false;
     std::string title;
+    // Refuse SDL's offscreen and dummy drivers, which show nothing, as no display.
+    bool needs_display = false;
 };
 
 // The front end for the choice on the command line. When an explicitly asked for front
 // end cannot be opened, the next one that can (the terminal view, then none) is used and
-// `note` says so in one line.
+// `note` says so in one line; so it does when the automatic choice shows no picture.
 std::unique_ptr<front_end> open_front_end(video_choice choice, const window_settings& window,
                                           std::string* note);
 

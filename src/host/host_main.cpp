@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include "host/front_end.h"
 #include "host/front_end_modules.h"
 #include "host/host_options.h"
+#include "host/movie_hints.h"
 #include "host/program_environment.h"
 #include "host/recorder.h"
 #include "host/host_keys.h"
@@ -106,6 +109,39 @@ std::unique_ptr<audio_device> open_sound(const host_options& options)
     return sound;
 }
 
+// The program's movie: its first argument, when it names one ("?" asks for the usage).
+std::optional<std::string> program_movie(int argc, char** argv, int first)
+{
+    if (first >= argc || std::string_view(argv[first]) == "?")
+        return std::nullopt;
+    return std::string(argv[first]);
+}
+
+bool asks_for_report(int argc, char** argv, int first)
+{
+    for (int i = first + 1; i < argc; ++i) {
+        std::string option = argv[i];
+        for (char& c : option)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        if (option == "-info")
+            return true;
+    }
+    return false;
+}
+
+// At exit, after the front end has given the terminal back: the fresh line the shell's
+// prompt needs, then what the host can tell about a movie that did not play.
+void finish_on_the_terminal(int code, const std::optional<hint_context>& hints)
+{
+    machine_end_open_line_on_terminal();
+    if (!hints || (code != 0 && code != 5))
+        return;
+    hint_context context = *hints;
+    context.exit_code = code;
+    for (const std::string& hint : movie_hints(look_at_movie(context.movie, context.rewrapped), context))
+        note(hint);
+}
+
 }  // namespace
 
 int host_main(int argc, char** argv, program_entry entry)
@@ -129,6 +165,7 @@ int host_main(int argc, char** argv, program_entry entry)
         machine_boot(config);
         static std::vector<char*> usage_arguments;
         usage_arguments = program_arguments(0, argv, 0);
+        machine_on_shutdown([](int) { machine_end_open_line_on_terminal(); });
         entry(1, usage_arguments.data());
         process_exit(0);
     }
@@ -148,7 +185,11 @@ int host_main(int argc, char** argv, program_entry entry)
     static std::unique_ptr<front_end> screen;
     screen = open_front_end(options.record_dir ? video_choice::none : options.video,
                             window_for(options, argc, argv), &video_note);
-    if (!video_note.empty())
+    const std::optional<std::string> movie = program_movie(argc, argv, options.program_first);
+    const bool report_only = asks_for_report(argc, argv, options.program_first);
+    // Usage and the one-line report show no picture anyway.
+    const bool plays = movie && !report_only;
+    if (!video_note.empty() && (options.video != video_choice::automatic || plays))
         note(video_note);
     static std::unique_ptr<audio_device> sound = open_sound(options);
 
@@ -158,9 +199,13 @@ int host_main(int argc, char** argv, program_entry entry)
         machine_set_audio_sink(sound.get());
         machine_on_shutdown([](int) { sound->finish(); });
     }
-    machine_on_shutdown([](int) {
+    static std::optional<hint_context> hints;
+    if (movie)
+        hints = hint_context{*movie, 0, report_only, options.rewrap};
+    machine_on_shutdown([](int code) {
         screen->shut_down();
         terminal_restore();
+        finish_on_the_terminal(code, hints);
     });
     if (recording) {
         machine_add_observer(recording.get());

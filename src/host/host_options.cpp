@@ -1,7 +1,9 @@
 #include "host/host_options.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -13,7 +15,9 @@ bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* value)
     return error == std::errc{} && end == text.data() + text.size() && *value <= limit;
 }
 
-enum class takes { nothing, value };
+// `optional_value` is GNU's optional argument: given only after '=', so that a following
+// argument is never taken for it.
+enum class takes { nothing, value, optional_value };
 
 struct option_spec {
     std::string_view name;
@@ -22,10 +26,36 @@ struct option_spec {
 
 constexpr option_spec specs[] = {
     {"video", takes::value},      {"audio", takes::value},  {"card", takes::value},
-    {"cdrom", takes::value},      {"record", takes::value}, {"time", takes::value},
+    {"cdrom", takes::value},      {"record", takes::optional_value}, {"time", takes::value},
     {"drive-rate", takes::value}, {"keys", takes::value},   {"scale", takes::value},
     {"fullscreen", takes::nothing}, {"help", takes::nothing}, {"version", takes::nothing},
+    {"rewrap", takes::nothing},
 };
+
+bool ends_in_avi(std::string_view path)
+{
+    if (path.size() < 4)
+        return false;
+    std::string end(path.substr(path.size() - 4));
+    for (char& c : end)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    return end == ".avi";
+}
+
+// The recording's folder; a movie's name in its place is the usual slip (the folder
+// forgotten), which must not turn into a folder of that name.
+std::string check_record_folder(std::string_view value)
+{
+    const std::string shown = "'--record=" + std::string(value) + "'";
+    if (value.empty())
+        return "'--record' needs a directory: --record=DIR";
+    if (ends_in_avi(value))
+        return shown + ": a directory for the recording is wanted, not a movie (--record=DIR MOVIE)";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(std::filesystem::path(value), error))
+        return shown + ": is a file, not a directory";
+    return {};
+}
 
 const option_spec* find_spec(std::string_view name)
 {
@@ -63,9 +93,11 @@ std::string apply(host_options& o, std::string_view name, std::string_view value
             return "'" + shown + "': want one drive letter";
         o.cdrom_drive = letter;
     } else if (name == "record") {
-        if (value.empty())
-            return "'--record' needs a directory";
+        if (std::string problem = check_record_folder(value); !problem.empty())
+            return problem;
         o.record_dir = std::string(value);
+    } else if (name == "rewrap") {
+        o.rewrap = true;
     } else if (name == "time") {
         if (value == "real") o.time = time_source::real;
         else if (value == "simulated") o.time = time_source::simulated;
@@ -144,6 +176,10 @@ host_parse parse_host_options(int argc, const char* const* argv)
             }
         } else if (equals != std::string_view::npos) {
             value = arg.substr(equals + 1);
+        } else if (spec->argument == takes::optional_value) {
+            result.error = "'--" + std::string(name) + "' takes its value after '=' only: --" +
+                           std::string(name) + "=DIR";
+            return result;
         } else if (i + 1 < argc) {
             value = argv[++i];
         } else {

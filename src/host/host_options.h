@@ -25,6 +25,8 @@ struct host_options {
     std::optional<std::vector<scripted_key>> keys;
     std::optional<int> scale;
     bool fullscreen = false;
+    // The movie read through an interleaved copy made on the fly (make_movie rewrap's).
+    bool rewrap = false;
     bool help = false;
     bool version = false;
     // argv index of the first of the player's arguments (the movie); argc when none.

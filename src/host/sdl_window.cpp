@@ -284,6 +284,12 @@ std::unique_ptr<front_end> open_window(const front_end_host& host, const window_
     // an OpenGL texture, which without a graphics card is drawn by a software rasteriser at
     // many times the cost. Other drivers have no such path and keep SDL's own choice.
     const char* driver = SDL_GetCurrentVideoDriver();
+    if (settings.needs_display && driver != nullptr &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        *reason = std::string("no display: SDL's video driver is '") + driver + "'";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     if (driver != nullptr && SDL_strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return std::make_unique<sdl_window>(host, settings);

@@ -87,14 +87,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         loading_case{"headless", true, {"--video=none", "--audio=none", "--time=simulated"}, {}, "", {},
                      every_front_end_library},
-        loading_case{"headless_by_default_in_simulated_time", true, {"--time=simulated"}, {}, "", {},
-                     every_front_end_library},
+        loading_case{"headless_by_default_in_simulated_time", true, {"--time=simulated"}, {},
+                     "trelumo: no display and no terminal: the movie plays without a picture "
+                     "\\(--record=DIR records its screens\\)\n",
+                     {}, every_front_end_library},
         loading_case{"sound_on_the_device", true, {"--video=none", "--audio=device"}, {}, "",
                      {"trelumo-sdl.so", "libSDL2"}, {"trelumo-terminal.so", "libchafa"}},
         loading_case{"alone_with_the_devices_asked_for",
                      false,
                      {"--video=window", "--audio=device"},
-                     {},
+                     {{"DISPLAY", ":79"}},
                      "trelumo: cannot open a window \\({folder}/trelumo-sdl\\.so is missing\\); showing no picture\n"
                      "trelumo: cannot open the audio device \\({folder}/trelumo-sdl\\.so is missing\\); "
                      "playing no sound\n",
@@ -108,7 +110,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "trelumo: cannot open the audio device \\(.*no-such-driver.*\\); playing no sound\n",
                      {"trelumo-sdl.so", "libSDL2"},
                      {"trelumo-terminal.so"}},
-        loading_case{"alone_on_a_desktop_by_default", false, {}, {{"DISPLAY", ":79"}}, "", {}, {"libSDL2"}}),
+        loading_case{"alone_on_a_desktop_by_default", false, {}, {{"DISPLAY", ":79"}},
+                     "trelumo: cannot open a window \\({folder}/trelumo-sdl\\.so is missing\\); the movie plays "
+                     "without a picture \\(--record=DIR records its screens\\)\n",
+                     {}, {"libSDL2"}}),
     [](const testing::TestParamInfo<loading_case>& info) { return std::string(info.param.name); });
 
 }  // namespace

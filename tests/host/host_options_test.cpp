@@ -57,6 +57,7 @@ const good_line good_lines[] = {
          return o.card && o.card->port == 0x240 && o.card->line == 7 && o.card->channel == 3;
      }, "card settings"},
     {{"--card=none"}, [](const host_options& o) { return !o.card; }, "no card"},
+    {{"--rewrap", "m"}, [](const host_options& o) { return o.rewrap && o.program_first == 2; }, "rewrap"},
     {{"--cdrom=d"}, [](const host_options& o) { return o.cdrom_drive == 'D'; }, "cdrom letter"},
     {{"--record=out/dir"}, [](const host_options& o) {
          return o.record_dir == "out/dir" && effective_time(o) == time_source::simulated;
@@ -109,6 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
                     bad_line{{"--cdrom=DE"}, "drive letter"},
                     bad_line{{"--cdrom=1"}, "drive letter"},
                     bad_line{{"--record="}, "directory"},
+                    // The folder only after '=': a following movie is not taken for it.
+                    bad_line{{"--record", "movie.avi"}, "--record=DIR"},
+                    bad_line{{"--record"}, "--record=DIR"},
+                    bad_line{{"--record=movie.avi"}, "not a movie"},
+                    bad_line{{"--record=out/MOVIE.AVI"}, "not a movie"},
+                    bad_line{{"--rewrap=yes"}, "takes no value"},
                     bad_line{{"--time=fast"}, "real or simulated"},
                     bad_line{{"--drive-rate=150"}, "simulated time"},
                     bad_line{{"--time=real", "--drive-rate=1"}, "simulated time"},

@@ -3,7 +3,10 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "platform/pc/cpu.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/machine_state.h"
 #include "platform/platform.h"
 
@@ -24,6 +27,13 @@ void start_fresh_host_line()
 {
     if (std::FILE* stream = pc().open_host_line)
         write_to_host(stream, "\n", 1);
+}
+
+void machine_end_open_line_on_terminal()
+{
+    std::FILE* stream = pc().open_host_line;
+    if (stream != nullptr && isatty(fileno(stream)))
+        start_fresh_host_line();
 }
 
 void console_write(int handle, const char* text, uint32_t length)

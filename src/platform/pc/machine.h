@@ -96,6 +96,11 @@ bool machine_break_checking();
 // The cursor of the BIOS console, 0-based.
 std::pair<int, int> machine_text_cursor();
 
+// Ends the line the program's text left open, when it stands on a terminal: the shell's
+// prompt then starts on a line of its own, as the DOS command interpreter's does. Pipes
+// and files keep the program's bytes exactly.
+void machine_end_open_line_on_terminal();
+
 // The state the recorder's machine report shows.
 struct machine_report {
     uint8_t video_mode;
