@@ -12,6 +12,8 @@ namespace {
 // A file of tiny chunks could hold millions; past this many the look stops, having seen
 // what the hints need long before.
 constexpr uint64_t most_chunks = 1'000'000;
+// The player's walk ends at lists nested deeper than this, as at the end of the file.
+constexpr int deepest_list = 64;
 
 struct closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -96,6 +98,14 @@ private:
 
     void list(uint32_t size)
     {
+        if (++depth_ > deepest_list) {
+            stopped_ = true;
+            return;
+        }
+        struct leave {
+            int& depth;
+            ~leave() { --depth; }
+        } on_return{depth_};
         char type[4];
         if (size < 4 || !read(type, 4)) {
             stopped_ = true;
@@ -163,6 +173,7 @@ private:
     bool stopped_ = false;
     bool in_video_ = false;
     uint64_t chunks_ = 0;
+    int depth_ = 0;
 };
 
 }  // namespace
