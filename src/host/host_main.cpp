@@ -210,7 +210,13 @@ int host_main(int argc, char** argv, program_entry entry)
     if (recording) {
         machine_add_observer(recording.get());
         machine_set_audio_sink(recording->audio());
-        machine_on_shutdown([](int code) { recording->finish(code); });
+        machine_on_shutdown([](int code) {
+            recording->finish(code);
+            // A recording not written whole fails the run, whatever the program's own code
+            // (machine.txt keeps that one). The other shutdown steps have run.
+            if (recording->failed())
+                process_exit(3);
+        });
     }
     if (!options.keys) {
         // A terminal gives its keys one at a time and unechoed, as a PC keyboard does.

@@ -8,6 +8,8 @@
 
 #include <png.h>
 
+#include "host/record_files.h"
+
 namespace {
 
 void on_png_error(png_structp png, png_const_charp message)
@@ -24,11 +26,9 @@ void on_png_warning(png_structp, png_const_charp) {}
 bool write_indexed_png(const std::string& path, int width, int height, const uint8_t* pixels,
                        const std::array<uint8_t, 768>& palette, std::string* error)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        *error = std::strerror(errno);
+    std::FILE* file = create_new_file(path, error);
+    if (file == nullptr)
         return false;
-    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, on_png_error,
                                               on_png_warning);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;

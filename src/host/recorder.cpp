@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <system_error>
 
@@ -36,11 +37,9 @@ bool write_whole_file(const std::filesystem::path& path, const std::string& text
     // Written beside and renamed into place, so a reader never sees half a report.
     std::filesystem::path partial = path;
     partial += ".partial";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (file == nullptr) {
-        *error = std::strerror(errno);
+    std::FILE* file = create_partial_file(partial, error);
+    if (file == nullptr)
         return false;
-    }
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     const int saved_errno = errno;
     if (std::fclose(file) != 0 || !written) {
@@ -62,21 +61,25 @@ bool write_whole_file(const std::filesystem::path& path, const std::string& text
 
 std::unique_ptr<recorder> recorder::open(const std::filesystem::path& dir, std::string* error)
 {
-    std::error_code made;
-    std::filesystem::create_directories(dir, made);
-    if (made) {
-        *error = "cannot create '" + dir.string() + "': " + made.message();
+    // A file that reaches the process's size limit then fails its write (EFBIG) and is
+    // reported like any other, instead of the signal ending the run with nothing said.
+    std::signal(SIGXFSZ, SIG_IGN);
+    auto lock = std::make_unique<record_folder_lock>();
+    if (!lock->take(dir, error))
         return nullptr;
-    }
     const std::filesystem::path list = dir / "screens.tsv";
-    std::FILE* screens = std::fopen(list.c_str(), "w");
+    std::string reason;
+    std::FILE* screens = create_new_file(list, &reason);
     if (screens == nullptr) {
-        *error = "cannot write '" + list.string() + "': " + std::strerror(errno);
+        *error = "cannot write '" + list.string() + "': " + reason;
         return nullptr;
     }
-    std::fputs("index\ttime_ms\tmode\tfile\n", screens);
-    std::fflush(screens);
-    return std::unique_ptr<recorder>(new recorder(dir, screens));
+    if (std::fputs("index\ttime_ms\tmode\tfile\n", screens) == EOF || std::fflush(screens) != 0) {
+        *error = "cannot write '" + list.string() + "': " + std::strerror(errno);
+        std::fclose(screens);
+        return nullptr;
+    }
+    return std::unique_ptr<recorder>(new recorder(dir, std::move(lock), screens));
 }
 
 recorder::~recorder()
@@ -87,6 +90,7 @@ recorder::~recorder()
 
 void recorder::report_failure(const std::string& what, const std::string& reason)
 {
+    failed_ = true;
     std::fprintf(stderr, "trelumo: recording: cannot write '%s': %s\n", what.c_str(), reason.c_str());
     std::fflush(stderr);
 }

@@ -1,5 +1,7 @@
 #include "host/wav_writer.h"
 
+#include "host/record_files.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -30,11 +32,9 @@ std::unique_ptr<wav_writer> wav_writer::create(const std::filesystem::path& path
 {
     std::filesystem::path partial = path;
     partial += ".partial";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (file == nullptr) {
-        *error = std::strerror(errno);
+    std::FILE* file = create_partial_file(partial, error);
+    if (file == nullptr)
         return nullptr;
-    }
     std::unique_ptr<wav_writer> writer(
         new wav_writer(path, std::move(partial), file, sample_rate, channels == 2 ? 2 : 1));
     if (!writer->write_header()) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "png_file.h"
+#include "make_movie/sound.h"
 #include "test_movies.h"
 
 namespace {
@@ -133,6 +134,31 @@ TEST(Recording, FatalErrorRestoresTextMode)
     const auto machine = read_key_values(folder / "machine.txt");
     EXPECT_EQ(machine.at("exit_code"), "5");
     EXPECT_EQ(machine.at("video_mode"), "03");
+}
+
+// Under a file-size limit (ulimit -f) the sound outgrows what a file may hold: the run is
+// not killed by the signal, says which file failed, still shuts the machine down and
+// writes machine.txt, and fails with 3.
+TEST(Recording, AFileSizeLimitIsAFailedRecordingNotACrash)
+{
+    mm::movie m = palette_movie(16, 16, 15);
+    mm::sound_layout layout;
+    layout.initial_frames = 1;
+    mm::add_sound(m, mm::tones(1.0, 22050, 1), layout);
+    const std::string path = write_movie("size-limit", m).string();
+    const auto folder = scratch_folder("size-limit-out");
+    player_options options;
+    options.arguments = {"--record=" + folder.string(), "--keys=enter@2000", path};
+    options.file_size_limit = 16384;
+    const player_run run = run_player(options);
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.standard_error,
+              "trelumo: recording: cannot write '" + (folder / "audio.wav").string() + "': File too large\n");
+    const auto machine = read_key_values(folder / "machine.txt");
+    EXPECT_EQ(machine.at("exit_code"), "0");
+    EXPECT_EQ(machine.at("video_mode"), "03");
+    EXPECT_EQ(machine.at("dsp_playing"), "no");
+    EXPECT_FALSE(std::filesystem::exists(folder / "audio.wav.partial"));
 }
 
 }  // namespace

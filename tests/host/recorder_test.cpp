@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <png.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -173,14 +176,53 @@ void quiet_exit(int, char**)
     process_exit(0);
 }
 
-TEST_F(recording, a_failed_write_is_reported_once_and_the_exit_code_stays_the_players)
+TEST_F(recording, a_failed_write_is_reported_once_and_fails_the_run)
 {
     fs::create_directories(dir_ / "screen-000001.png");   // no file can be made there
     fs::create_directories(dir_ / "screen-000002.png");
-    EXPECT_EXIT(run(quiet_exit), testing::ExitedWithCode(0),
+    EXPECT_EXIT(run(quiet_exit), testing::ExitedWithCode(3),
                 "^trelumo: recording: cannot write '[^']*screen-000001\\.png': [^\n]*\n$");
-    EXPECT_EQ(read_text(dir_ / "machine.txt").substr(0, 12), "exit_code=0\n");
+    EXPECT_EQ(read_text(dir_ / "machine.txt").substr(0, 12), "exit_code=0\n") << "the program's own code";
     EXPECT_NE(read_text(dir_ / "screens.tsv").find("2\t0\t13\tscreen-000002.png\n"), std::string::npos);
+}
+
+// A reused or shared folder: links planted under the recording's names are replaced, never
+// written through; an earlier recording's files go; anything else stays as it was.
+TEST_F(recording, a_reused_folder_loses_its_old_recording_and_no_link_is_followed)
+{
+    fs::create_directories(dir_);
+    const fs::path victim = base_ / "victim";
+    std::ofstream(victim) << "precious";
+    for (const char* name : {"screens.tsv", "screen-000001.png", "screen-000002.png", "machine.txt.partial",
+                             "audio.wav.partial"})
+        fs::create_symlink(victim, dir_ / name);
+    for (const char* name : {"screen-000009.png", "audio.wav", "machine.txt", "notes.txt", "screen-1.png"})
+        std::ofstream(dir_ / name) << "old";
+
+    EXPECT_EXIT(run(quiet_exit), testing::ExitedWithCode(0), "^$");
+    EXPECT_EQ(read_text(victim), "precious");
+    for (const char* name : {"screens.tsv", "screen-000001.png", "screen-000002.png", "machine.txt"}) {
+        EXPECT_FALSE(fs::is_symlink(dir_ / name)) << name;
+        EXPECT_TRUE(fs::is_regular_file(dir_ / name)) << name;
+    }
+    for (const char* name : {"screen-000009.png", "audio.wav", "machine.txt.partial", "audio.wav.partial"})
+        EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / name))) << name;
+    EXPECT_EQ(read_text(dir_ / "notes.txt"), "old");
+    EXPECT_EQ(read_text(dir_ / "screen-1.png"), "old");
+}
+
+TEST_F(recording, a_folder_another_run_records_into_is_refused)
+{
+    fs::create_directories(dir_);
+    std::ofstream(dir_ / "machine.txt") << "the other run's";
+    const int held = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    // In a child: a recording that were not refused would end the process as the player does.
+    EXPECT_EXIT(std::exit(run(quiet_exit)), testing::ExitedWithCode(2),
+                "^trelumo: '[^']*' is being recorded into by another run\n$");
+    EXPECT_EQ(read_text(dir_ / "machine.txt"), "the other run's");
+    close(held);
 }
 
 TEST_F(recording, a_directory_that_cannot_be_made_is_a_host_error)

@@ -20,6 +20,7 @@ struct player_options {
     std::vector<std::string> unset_environment;      // removed from ours
     std::string standard_input;                      // fed, then closed
     double timeout_seconds = 60;
+    unsigned long file_size_limit = 0;               // bytes a file may grow to (ulimit -f); 0: none
 };
 
 player_run run_player(const player_options& options);
