@@ -26,6 +26,11 @@ std::string tmux_session::screen() const
     return run_command({"tmux", "-L", socket_, "capture-pane", "-p", "-J"}).output;
 }
 
+std::string tmux_session::screen_with_colours() const
+{
+    return run_command({"tmux", "-L", socket_, "capture-pane", "-p", "-e", "-J"}).output;
+}
+
 std::string tmux_session::ask(const std::string& format) const
 {
     std::string answer = run_command({"tmux", "-L", socket_, "display-message", "-p", format}).output;

@@ -15,6 +15,8 @@ public:
     bool started() const { return started_; }
     // The visible screen, wrapped lines joined.
     std::string screen() const;
+    // The same with the colours, as escape sequences.
+    std::string screen_with_colours() const;
     bool alternate_screen() const;
     bool cursor_visible() const;
     // The pane's process (the program run in it).
