@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "make_movie/sound.h"
-#include "riff_test_reader.h"
+#include "played_sound.h"
 #include "test_movies.h"
 #include "wav_file.h"
 
@@ -19,33 +19,8 @@ using namespace test_movies;
 namespace fs = std::filesystem;
 namespace mm = make_movie;
 
-constexpr uint8_t silence = 0x80;
-
-std::vector<uint8_t> file_bytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void collect_sound(const riff_test::parsed_chunk& list, std::vector<uint8_t>& out)
-{
-    for (const riff_test::parsed_chunk& c : list.children) {
-        if (c.is_list())
-            collect_sound(c, out);
-        else if (c.id.size() == 4 && c.id.compare(2, 2, "wb") == 0)
-            out.insert(out.end(), c.body.begin(), c.body.end());
-    }
-}
-
-// Every 'wb' byte of the movie, in file order.
-std::vector<uint8_t> movie_sound(const fs::path& movie)
-{
-    const riff_test::parsed_file file = riff_test::parse(file_bytes(movie));
-    EXPECT_TRUE(file.faults.empty()) << movie;
-    std::vector<uint8_t> sound;
-    collect_sound(file.root, sound);
-    return sound;
-}
+using played_sound::file_bytes;
+using played_sound::movie_sound;
 
 // The recorded screens in capture order, a run of equal ones counted once.
 std::vector<std::vector<uint8_t>> distinct_pictures(const fs::path& folder)
@@ -79,37 +54,6 @@ recording record(const fs::path& movie, const std::string& name, std::vector<std
     return r;
 }
 
-// Where the sound starts in `wave` when it is nothing but silence, `sound`, silence; or
-// npos. The sound may itself start with silence, so every start the leading silence allows
-// is tried.
-size_t sound_start(const std::vector<uint8_t>& wave, const std::vector<uint8_t>& sound)
-{
-    for (size_t start = 0; start + sound.size() <= wave.size(); ++start) {
-        if (std::equal(sound.begin(), sound.end(), wave.begin() + long(start)) &&
-            std::all_of(wave.begin() + long(start + sound.size()), wave.end(), [](uint8_t b) { return b == silence; }))
-            return start;
-        if (wave[start] != silence)
-            break;
-    }
-    return std::string::npos;
-}
-
-// The first byte of the sound that is not where it belongs, for the failure message.
-std::string first_difference(const std::vector<uint8_t>& wave, const std::vector<uint8_t>& sound)
-{
-    size_t lead = 0;
-    while (lead < wave.size() && wave[lead] == silence)
-        ++lead;
-    size_t sound_lead = 0;
-    while (sound_lead < sound.size() && sound[sound_lead] == silence)
-        ++sound_lead;
-    const size_t start = lead >= sound_lead ? lead - sound_lead : 0;
-    for (size_t i = 0; i < sound.size(); ++i)
-        if (start + i >= wave.size() || wave[start + i] != sound[i])
-            return "byte " + std::to_string(i) + " of " + std::to_string(sound.size()) + " differs";
-    return "the sound is followed by more than silence";
-}
-
 // Plays `movie` paced with its sound and with -fast, both recorded, and checks the two.
 void expect_every_frame_with_unbroken_sound(const fs::path& movie, const std::string& name)
 {
@@ -129,8 +73,8 @@ void expect_every_frame_with_unbroken_sound(const fs::path& movie, const std::st
     ASSERT_FALSE(sound.empty());
     ASSERT_TRUE(fs::exists(paced.folder / "audio.wav"));
     const wave_file wave = read_wave(paced.folder / "audio.wav");
-    EXPECT_NE(sound_start(wave.data, sound), std::string::npos)
-        << "audio.wav is not silence, the movie's sound, silence: " << first_difference(wave.data, sound);
+    EXPECT_NE(played_sound::sound_start(wave.data, sound), std::string::npos)
+        << "audio.wav is not silence, the movie's sound, silence: " << played_sound::first_difference(wave.data, sound);
     const auto machine = read_key_values(paced.folder / "machine.txt");
     EXPECT_EQ(machine.at("audio_bytes"), std::to_string(sound.size()));
     // At 22 kHz stereo a byte lasts 23 us, about what the handler's twenty-odd port accesses
@@ -189,6 +133,19 @@ INSTANTIATE_TEST_SUITE_P(
                     name += c;
         return name;
     });
+
+// Fifteen seconds at 8 frames a second with 22 kHz sound in chunks of 2756 bytes, seven of
+// them ahead of the picture, as a period file of this kind holds them: a block end every
+// 0.9 s, each a chance for the sound to break.
+TEST(SoundAndPicture, AFifteenSecondMovieInAPeriodFilesLayoutPlaysWhole)
+{
+    const fs::path movie = scratch_folder("fifteen-seconds") / "movie.avi";
+    const player_run made = make_movie_command({"pattern", "--codec=msvc", "--width=80", "--height=60", "--fps=8",
+                                                "--frames=120", "--sound=tones", "--sound-rate=22050",
+                                                "--sound-chunk=2756", "--initial-frames=7", movie.string()});
+    ASSERT_EQ(made.exit_code, 0) << made.standard_error;
+    expect_every_frame_with_unbroken_sound(movie, "fifteen-seconds");
+}
 
 // Files of an independent encoder, rewrapped: ffmpeg's own sound chunks are re-cut.
 TEST(SoundAndPicture, RewrappedFfmpegFilesPlayEveryFrameWithTheirWholeSound)

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "child_process.h"
-#include "riff_test_reader.h"
+#include "played_sound.h"
 #include "test_files.h"
 #include "tmux_session.h"
 #include "x_display.h"
@@ -20,30 +20,6 @@
 namespace {
 
 using steady = std::chrono::steady_clock;
-
-std::vector<uint8_t> file_bytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void collect_sound(const riff_test::parsed_chunk& list, std::vector<uint8_t>& out)
-{
-    for (const riff_test::parsed_chunk& c : list.children) {
-        if (c.is_list())
-            collect_sound(c, out);
-        else if (c.id.size() == 4 && c.id.compare(2, 2, "wb") == 0)
-            out.insert(out.end(), c.body.begin(), c.body.end());
-    }
-}
-
-// The demo's 'wb' bytes in file order.
-std::vector<uint8_t> demo_sound()
-{
-    std::vector<uint8_t> sound;
-    collect_sound(riff_test::parse(file_bytes(DEMO_MOVIE)).root, sound);
-    return sound;
-}
 
 // The demo lasts 6 s. From 1 s to 5 s after its picture first shows, a look at the screen
 // every quarter of a second (or as often as looking allows) must find it changed since the
@@ -74,21 +50,11 @@ looks watch_the_middle(const std::function<std::string()>& look)
 // The device's output holds the sound whole: silence, every byte in order, silence.
 void expect_the_whole_sound(const std::filesystem::path& played_file)
 {
-    const std::vector<uint8_t> sound = demo_sound();
-    const std::vector<uint8_t> played = file_bytes(played_file);
+    const std::vector<uint8_t> sound = played_sound::movie_sound(DEMO_MOVIE);
+    const std::vector<uint8_t> played = played_sound::file_bytes(played_file);
     ASSERT_GT(sound.size(), 1000u);
-    // The track's first bytes may be 80h, the silence, so it is found by a piece of its middle.
-    const auto piece = sound.begin() + long(sound.size() / 2);
-    const auto found = std::search(played.begin(), played.end(), piece, piece + 1000);
-    ASSERT_NE(found, played.end()) << "the device did not play the middle of the sound";
-    const long start = (found - played.begin()) - long(sound.size() / 2);
-    ASSERT_GE(start, 0);
-    ASSERT_LE(size_t(start) + sound.size(), played.size());
-    const auto differ = std::mismatch(sound.begin(), sound.end(), played.begin() + start);
-    EXPECT_TRUE(differ.first == sound.end())
-        << "the device's output differs from the sound at byte " << (differ.first - sound.begin()) << " of "
-        << sound.size();
-    EXPECT_TRUE(std::all_of(played.begin(), played.begin() + start, [](uint8_t b) { return b == 0x80; }));
+    EXPECT_NE(played_sound::sound_start(played, sound), std::string::npos)
+        << "the device did not play silence, the sound, silence: " << played_sound::first_difference(played, sound);
 }
 
 std::map<std::string, std::string> disk_audio(const std::filesystem::path& played_file)
