@@ -218,7 +218,7 @@ TEST(rewrap_structure, the_lead_can_be_given_and_is_kept_playable)
     mm::rewrap_result too_long = mm::rewrap(ffmpeg_like(top_down_24(), 40, big, big_chunks, 6000), options);
     EXPECT_EQ(too_long.initial_frames, 8u);
     ASSERT_FALSE(too_long.notes.empty());
-    EXPECT_NE(too_long.notes.back().find("frames are dropped"), std::string::npos) << too_long.notes.back();
+    EXPECT_NE(too_long.notes.back().find("frames may be dropped"), std::string::npos) << too_long.notes.back();
 }
 
 TEST(rewrap_structure, palette_changes_stay_ahead_of_their_frame)

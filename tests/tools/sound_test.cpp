@@ -70,8 +70,8 @@ TEST(sound_lead, the_usual_lead_is_cut_to_fit_a_players_buffer_and_bad_ones_are_
              lead_case{66667, 1470, 11, 11, ""},        // 15 fps, 22050 Hz mono: 16170 bytes ahead
              lead_case{66667, 5880, 10, 10, ""},        // 15 fps, 44100 Hz stereo: 11 would be 64680
              lead_case{66667, 5880, 10, 11, "64680 bytes"},
-             lead_case{125000, 2756, 6, 40, "frames are dropped"},
-             lead_case{66667, 17640, 3, 12, "frames are dropped"},  // one chunk holding the lead
+             lead_case{125000, 2756, 6, 40, "frames may be dropped"},
+             lead_case{66667, 17640, 3, 12, "frames may be dropped"},  // one chunk holding the lead
              lead_case{66667, 1470, 11, 0, "silent"},
              lead_case{1000000, 60000, 1, 1, "silent"},  // a chunk as large as a buffer half
              lead_case{1000000, 59998, 1, 1, ""},

@@ -115,11 +115,15 @@ std::string lead_problem(uint32_t initial_frames, uint32_t suggested_bytes) {
     if (suggested_bytes >= player_half_bytes)
         return chunks + " do not fit the " + std::to_string(player_half_bytes - 1) +
                " bytes a player buffers at a time: it plays the movie silent";
+    // A half of the player's buffer holds the chunks that fit under 60000 bytes; a lead of
+    // more than that fills the second half too before the first has played, and the player
+    // waits for the card, the picture held back by as many frames as the lead is over.
     const uint64_t lead = uint64_t(initial_frames) * suggested_bytes;
     if (lead >= player_half_bytes)
         return std::to_string(initial_frames) + " frames of " + chunks + " ahead of the picture come to " +
                std::to_string(lead) + " bytes, more than the " + std::to_string(player_half_bytes - 1) +
-               " a player buffers before the sound starts: the picture falls behind and frames are dropped";
+               " a player buffers at a time: the player holds the picture back until the sound has played, "
+               "and frames may be dropped";
     return {};
 }
 
