@@ -181,6 +181,13 @@ private:
 movie_look look_at_movie(const std::string& path, bool past_refused_lists)
 {
     movie_look look;
+    // A pipe or a device was read by the player already: opening it again would wait for
+    // a writer or take other bytes. Only a regular file is looked at.
+    struct stat kind {};
+    if (stat(path.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode) && !S_ISDIR(kind.st_mode)) {
+        look.opened = true;
+        return look;
+    }
     errno = 0;
     std::unique_ptr<std::FILE, closer> file(std::fopen(path.c_str(), "rb"));
     if (!file) {

@@ -6,6 +6,10 @@
 #include <functional>
 #include <regex>
 
+#include <sys/stat.h>
+
+#include "make_movie/sound.h"
+
 #include "test_movies.h"
 
 namespace {
@@ -198,6 +202,56 @@ TEST(Walk, DeepNestingEndsTheWalkLikeATruncation)
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, expected.exit_code);
         EXPECT_EQ(run.standard_output, std::regex_replace(expected.standard_output, std::regex("nest-cut"), "nest-deep"));
+    }
+}
+
+// A pipe cannot seek: the chunks the walk passes over (JUNK, idx1, the sound with -nosound)
+// are read and dropped, and the movie plays exactly as from the file, whether the pipe is
+// standard input or a named FIFO another program writes into.
+TEST(Walk, AMovieFromAPipePlaysAsFromTheFile)
+{
+    mm::movie m = palette_movie(16, 16, 4);
+    m.extras.push_back({mm::place::before_hdrl, mm::junk(301)});
+    m.extras.push_back({mm::place::after_movi, mm::chunk("idx1", mm::bytes(4000, 7))});
+    mm::sound_layout layout;
+    layout.initial_frames = 1;
+    mm::add_sound(m, mm::tones(0.3, 11025, 1), layout);
+    const std::string path = write_movie("pipe", m).string();
+    const auto fifo = scratch_folder("pipe-fifo") / "movie.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+    for (const std::vector<std::string> movie_options : {std::vector<std::string>{}, {"-nosound"}}) {
+        SCOPED_TRACE(movie_options.empty() ? "sound" : "-nosound");
+        auto recorded = [&](const std::string& name, const std::string& movie, auto start) {
+            const auto folder = scratch_folder(name);
+            std::vector<std::string> words = {"--record=" + folder.string(), "--keys=enter@2000", movie};
+            words.insert(words.end(), movie_options.begin(), movie_options.end());
+            const player_run run = start(words);
+            EXPECT_FALSE(run.timed_out);
+            return std::vector<std::string>{std::to_string(run.exit_code), run.standard_output,
+                                            read_text(folder / "machine.txt"), read_text(folder / "screens.tsv"),
+                                            std::to_string(std::hash<std::string>{}(read_text(folder / "audio.wav")))};
+        };
+        const auto from_file = recorded("pipe-file", path, [](const std::vector<std::string>& words) {
+            player_options options;
+            options.arguments = words;
+            return run_player(options);
+        });
+        EXPECT_EQ(from_file[0], "0");
+        const auto from_stdin = recorded("pipe-stdin", "/dev/stdin", [&](const std::vector<std::string>& words) {
+            player_options options;
+            options.arguments = words;
+            options.standard_input = read_text(path);
+            return run_player(options);
+        });
+        EXPECT_EQ(from_stdin, from_file);
+        const auto from_fifo = recorded("pipe-named", fifo.string(), [&](const std::vector<std::string>& words) {
+            player_options options;
+            options.arguments = {"-c", "cat \"$0\" > \"$1\" & shift; exec \"$@\"", path, fifo.string(), player_binary()};
+            options.arguments.insert(options.arguments.end(), words.begin(), words.end());
+            return run_program("/bin/sh", options);
+        });
+        EXPECT_EQ(from_fifo, from_file);
     }
 }
 

@@ -20,6 +20,8 @@ extern char** environ;
 
 player_run run_player(const player_options& options) { return run_program(TRELUMO_BINARY, options); }
 
+std::string player_binary() { return TRELUMO_BINARY; }
+
 bool program_available(const std::string& program)
 {
     const char* path = std::getenv("PATH");

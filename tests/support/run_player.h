@@ -24,6 +24,8 @@ struct player_options {
 };
 
 player_run run_player(const player_options& options);
+// The trelumo binary's path, for a test that starts it through another program.
+std::string player_binary();
 // Any program, found on PATH when `program` has no slash.
 player_run run_program(const std::string& program, const player_options& options);
 // Whether a program is on PATH.

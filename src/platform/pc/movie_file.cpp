@@ -58,7 +58,21 @@ int movie_seek(movie_file* file, uint32_t forward)
     poll_point();
     if (!is_open(file))
         return 0;
-    fseeko(file->stream.get(), static_cast<off_t>(forward), SEEK_CUR);
+    std::FILE* stream = file->stream.get();
+    // A pipe or a terminal cannot seek: the bytes are read and dropped instead, so such a
+    // file plays as a regular one does. Like a seek, this costs no drive time, and going
+    // past the end is only found by the next read.
+    if (file->unseekable || fseeko(stream, static_cast<off_t>(forward), SEEK_CUR) != 0) {
+        file->unseekable = true;
+        char dropped[4096];
+        for (uint32_t left = forward; left > 0;) {
+            const size_t piece = std::min<uint32_t>(left, sizeof dropped);
+            const size_t got = std::fread(dropped, 1, piece, stream);
+            left -= static_cast<uint32_t>(got);
+            if (got < piece)
+                break;
+        }
+    }
     file->at_end = false;
     return 0;
 }

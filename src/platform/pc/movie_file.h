@@ -11,4 +11,6 @@ struct movie_file {
     };
     std::unique_ptr<std::FILE, closer> stream;
     bool at_end = false;
+    // Set once a seek has failed (a pipe): later seeks read and drop at once.
+    bool unseekable = false;
 };
