@@ -16,8 +16,15 @@ constexpr size_t max_palette_entries = 256;
 
 // A header body, cut to or zero-extended to the record's size, so short headers of old
 // writers read as far as they go.
-bytes body_of(const bytes& data, const read_node& n, size_t size) {
-    bytes body(data.begin() + long(n.body_offset), data.begin() + long(n.body_offset + n.body_size));
+bytes bytes_at(const read_at& data, size_t offset, size_t size) {
+    bytes body(size);
+    if (size && !data(offset, body.data(), size))
+        throw std::invalid_argument("the file cannot be read at offset " + std::to_string(offset));
+    return body;
+}
+
+bytes body_of(const read_at& data, const read_node& n, size_t size) {
+    bytes body = bytes_at(data, n.body_offset, n.body_size);
     const size_t wanted = std::max(size, body.size());
     return resized(std::move(body), wanted);
 }
@@ -66,7 +73,7 @@ struct stream_entry {
     const read_node* strl;
 };
 
-void read_video_format(const bytes& data, const read_node& strf, input_video& video, std::vector<std::string>& notes) {
+void read_video_format(const read_at& data, const read_node& strf, input_video& video, std::vector<std::string>& notes) {
     const bytes body = body_of(data, strf, bitmap_info_header_size);
     video.format = parse_bitmap_header(body);
     // The colour table follows the bitmap header, whatever its biSize says; as many entries
@@ -84,7 +91,7 @@ void read_video_format(const bytes& data, const read_node& strf, input_video& vi
     }
 }
 
-void read_audio_format(const bytes& data, const read_node& strf, input_audio& audio) {
+void read_audio_format(const read_at& data, const read_node& strf, input_audio& audio) {
     const bytes body = body_of(data, strf, pcm_wave_format_size);
     audio.format_tag = get_u16(body, 0);
     audio.channels = get_u16(body, 2);
@@ -109,8 +116,29 @@ void collect_data(const read_node& list, std::vector<const read_node*>& out) {
 }  // namespace
 
 input_movie read_input_movie(const bytes& data) {
-    read_file file = read_riff(data);
-    input_movie movie;
+    input_places places = read_input_places(data.size(), [&data](size_t offset, uint8_t* to, size_t count) {
+        std::copy_n(data.begin() + long(offset), count, to);
+        return true;
+    });
+    auto body = [&data](const data_place& p) {
+        return bytes(data.begin() + long(p.offset), data.begin() + long(p.offset + p.size));
+    };
+    input_movie movie = std::move(places.headers);
+    for (const input_frame_place& f : places.frames) {
+        input_frame frame{body(f.data), {}};
+        for (const data_place& change : f.palette_changes) frame.palette_changes.push_back(body(change));
+        movie.video.frames.push_back(std::move(frame));
+    }
+    for (const data_place& p : places.samples)
+        movie.audio->samples.insert(movie.audio->samples.end(), data.begin() + long(p.offset),
+                                    data.begin() + long(p.offset + p.size));
+    return movie;
+}
+
+input_places read_input_places(size_t size, const read_at& data) {
+    read_file file = read_riff(size, data);
+    input_places places;
+    input_movie& movie = places.headers;
     movie.notes = file.notes;
     if (file.top.empty() || file.top[0].id != fourcc("RIFF") || !file.top[0].is_list ||
         file.top[0].list_type != fourcc("AVI "))
@@ -139,9 +167,7 @@ input_movie read_input_movie(const bytes& data) {
             read_video_format(data, *strf, movie.video, movie.notes);
             for (const char* kept : {"strd", "strn"})
                 if (const read_node* extra = c.child(fourcc::from_text(kept)))
-                    movie.video.extra_chunks.push_back(
-                        chunk(extra->id, bytes(data.begin() + long(extra->body_offset),
-                                               data.begin() + long(extra->body_offset + extra->body_size))));
+                    movie.video.extra_chunks.push_back(chunk(extra->id, bytes_at(data, extra->body_offset, extra->body_size)));
         } else if (header.type == fourcc("auds") && !audio_number) {
             audio_number = this_number;
             input_audio audio;
@@ -174,24 +200,24 @@ input_movie read_input_movie(const bytes& data) {
     }
     if (!have_movi) throw std::invalid_argument("no 'movi' list");
 
-    std::vector<bytes> pending_changes;
+    std::vector<data_place> pending_changes;
     for (const read_node* c : chunks) {
         const std::optional<unsigned> stream = stream_of(c->id);
         if (!stream) continue;  // JUNK, the OpenDML 'ix##' index chunks
-        bytes body(data.begin() + long(c->body_offset), data.begin() + long(c->body_offset + c->body_size));
+        const data_place body{c->body_offset, c->body_size};
         if (stream == video_number) {
             if (is_palette_change(c->id)) {
-                pending_changes.push_back(std::move(body));
+                pending_changes.push_back(body);
             } else {
-                movie.video.frames.push_back({std::move(body), std::move(pending_changes)});
+                places.frames.push_back({body, std::move(pending_changes)});
                 pending_changes.clear();
             }
         } else if (stream == audio_number) {
-            movie.audio->samples.insert(movie.audio->samples.end(), body.begin(), body.end());
+            places.samples.push_back(body);
         }
     }
     if (!pending_changes.empty()) movie.notes.push_back("palette changes after the last frame left out");
-    return movie;
+    return places;
 }
 
 }  // namespace make_movie::rewrap_detail

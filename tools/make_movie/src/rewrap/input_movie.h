@@ -9,6 +9,7 @@
 #include "make_movie/avi_headers.h"
 #include "make_movie/palette.h"
 #include "make_movie/riff.h"
+#include "riff_reader.h"
 
 namespace make_movie::rewrap_detail {
 
@@ -45,5 +46,27 @@ struct input_movie {
 
 // Throws std::invalid_argument for a file that is not an AVI file, or has no video stream.
 input_movie read_input_movie(const bytes& data);
+
+// Where a chunk's body lies in the file, after any cut to fit.
+struct data_place {
+    size_t offset = 0;
+    size_t size = 0;
+};
+
+struct input_frame_place {
+    data_place data;
+    std::vector<data_place> palette_changes;
+};
+
+// The movie as read_input_movie finds it, its frames and samples left in the file: `headers`
+// holds everything else (its video.frames and audio->samples stay empty).
+struct input_places {
+    input_movie headers;
+    std::vector<input_frame_place> frames;
+    // The sound stream's chunks, in order.
+    std::vector<data_place> samples;
+};
+
+input_places read_input_places(size_t size, const read_at& read);
 
 }  // namespace make_movie::rewrap_detail

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "copy_plan.h"
 #include "input_movie.h"
 #include "make_movie/dib.h"
 #include "make_movie/movie.h"
@@ -11,11 +12,9 @@
 
 namespace make_movie {
 
-namespace {
+namespace rewrap_detail {
 
-using rewrap_detail::input_audio;
-using rewrap_detail::input_movie;
-using rewrap_detail::input_video;
+namespace {
 
 constexpr uint32_t max_side = 4096;
 // The movie is built in memory before it is written.
@@ -74,7 +73,7 @@ uint32_t frame_period(const input_movie& in) {
     return 66667;
 }
 
-sound sound_of(const input_audio& a, std::vector<std::string>& notes) {
+copy_sound sound_of(const input_audio& a, size_t sample_bytes, std::vector<std::string>& notes) {
     if (a.format_tag != wave_format_pcm)
         throw std::invalid_argument("the sound stream is in format " + std::to_string(a.format_tag) +
                                     ", not PCM (ffmpeg's -c:a pcm_u8 writes one that is; -an leaves it out)");
@@ -82,33 +81,30 @@ sound sound_of(const input_audio& a, std::vector<std::string>& notes) {
         throw std::invalid_argument("the sound stream has " + std::to_string(a.channels) +
                                     " channels; mono or stereo is played");
     if (a.samples_per_sec == 0) throw std::invalid_argument("the sound stream has a sample rate of 0");
-    sound out;
+    copy_sound out;
     out.channels = a.channels;
     out.samples_per_sec = a.samples_per_sec;
     if (a.bits_per_sample == 8) {
-        out.samples = a.samples;
+        out.bytes = sample_bytes;
     } else if (a.bits_per_sample == 16) {
-        // Signed little-endian words to unsigned bytes: the high byte, its sign flipped.
-        out.samples.reserve(a.samples.size() / 2);
-        for (size_t i = 1; i < a.samples.size(); i += 2) out.samples.push_back(uint8_t(a.samples[i] ^ 0x80));
+        out.from_16_bit = true;
+        out.bytes = sample_bytes / 2;
         notes.push_back("16-bit sound turned into 8-bit");
     } else {
         throw std::invalid_argument("the sound stream has " + std::to_string(a.bits_per_sample) +
                                     "-bit samples; 8 and 16 bits are rewrapped");
     }
-    out.samples.resize(out.samples.size() - out.samples.size() % out.channels);
+    out.bytes -= out.bytes % out.channels;
     return out;
 }
 
 }  // namespace
 
-rewrap_result rewrap(const bytes& input, const rewrap_options& options) {
-    input_movie in = rewrap_detail::read_input_movie(input);
-    rewrap_result result;
-    result.notes = std::move(in.notes);
-    input_video& v = in.video;
+copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes, const rewrap_options& options) {
+    copy_plan plan;
+    const input_video& v = in.video;
 
-    video_format format;
+    video_format& format = plan.format;
     format.width = uint32_t(v.format.width < 0 ? -int64_t(v.format.width) : v.format.width);
     format.height = uint32_t(v.format.height < 0 ? -int64_t(v.format.height) : v.format.height);
     format.bit_count = v.format.bit_count;
@@ -120,20 +116,18 @@ rewrap_result rewrap(const bytes& input, const rewrap_options& options) {
                                     std::to_string(format.height) + "; from 1 to " + std::to_string(max_side) +
                                     " a side are rewrapped");
 
-    std::string type = "dc";
-    bool flip = false, swap_chroma = false;
     if (is_code(v, "YVU9") || is_code(v, "YUV9")) {
-        type = "rt";
-        swap_chroma = is_code(v, "YUV9");
+        plan.type = "rt";
+        plan.swap_chroma = is_code(v, "YUV9");
         format.handler = "YVU9";
         format.compression = fourcc("YVU9").value();
         format.bit_count = 9;
-        if (swap_chroma) result.notes.push_back("YUV9 frames stored as YVU9 (chroma planes swapped)");
+        if (plan.swap_chroma) plan.format_notes.push_back("YUV9 frames stored as YVU9 (chroma planes swapped)");
     } else if (is_uncompressed(v)) {
-        type = "db";
-        flip = v.format.height < 0;
+        plan.type = "db";
+        plan.flip = v.format.height < 0;
         if (v.header.handler == fourcc(0, 0, 0, 0)) format.handler = "DIB ";
-        if (flip) result.notes.push_back("top-down frames turned bottom-up");
+        if (plan.flip) plan.format_notes.push_back("top-down frames turned bottom-up");
     } else if (v.format.compression == bi_rle8) {
         format.handler = "RLE ";
     } else if (is_code(v, "MSVC") || is_code(v, "CRAM") || is_code(v, "WHAM")) {
@@ -143,60 +137,110 @@ rewrap_result rewrap(const bytes& input, const rewrap_options& options) {
                                 uint8_t(v.format.compression >> 16), uint8_t(v.format.compression >> 24));
     }
 
-    movie m;
-    m.micro_sec_per_frame = frame_period(in);
-    stream video = video_stream(format);
-    video.extra_chunks = v.extra_chunks;
-    const bitmap_info_header original = v.format;
+    plan.micro_sec_per_frame = frame_period(in);
+    plan.extra_chunks = v.extra_chunks;
+    plan.original = v.format;
+    plan.stride = dib_stride(format.width, format.bit_count);
+    // Turned frames are made whole pictures, so their size is known before they are made.
+    if (plan.flip && uint64_t(plan.stride) * format.height * frames > max_frame_data)
+        throw std::invalid_argument(std::to_string(frames) + " frames of " + std::to_string(plan.stride * format.height) +
+                                    " bytes are more than this tool builds (1 GiB)");
+    plan.luma = size_t(format.width) * format.height;
+
+    if (in.audio) {
+        plan.sound = sound_of(*in.audio, sample_bytes, plan.sound_notes);
+        if (plan.sound->bytes == 0) {
+            plan.sound_notes.push_back("the sound stream holds no samples: left out");
+            plan.sound.reset();
+        }
+    }
+    if (plan.sound) {
+        const copy_sound& track = *plan.sound;
+        // The stream's suggested buffer: its largest chunk of one frame's time, pad included.
+        size_t largest = 0;
+        for (size_t size : sound_chunk_sizes(track.bytes, track.channels, track.samples_per_sec,
+                                             plan.micro_sec_per_frame, 0))
+            largest = std::max(largest, size);
+        const uint32_t suggested = uint32_t(std::min<size_t>(largest + largest % 2, UINT32_MAX));
+        if (options.initial_frames) {
+            plan.initial_frames = *options.initial_frames;
+        } else {
+            plan.initial_frames = fitting_initial_frames(plan.micro_sec_per_frame, suggested);
+            if (plan.initial_frames != usual_initial_frames(plan.micro_sec_per_frame))
+                plan.sound_notes.push_back("the sound's lead cut to " + std::to_string(plan.initial_frames) +
+                                           " frames, so that it fits a player's sound buffer");
+        }
+        if (const std::string problem = lead_problem(plan.initial_frames, suggested); !problem.empty())
+            plan.sound_notes.push_back("warning: " + problem);
+    }
+    return plan;
+}
+
+stream copy_video_stream(const copy_plan& plan) {
+    stream video = video_stream(plan.format);
+    video.extra_chunks = plan.extra_chunks;
+    const bitmap_info_header original = plan.original;
     video.edit_bitmap_header = [original](bitmap_info_header& h) {
         h.x_pels_per_meter = original.x_pels_per_meter;
         h.y_pels_per_meter = original.y_pels_per_meter;
     };
-    m.streams.push_back(std::move(video));
+    return video;
+}
 
-    const size_t stride = dib_stride(format.width, format.bit_count);
-    // Turned frames are made whole pictures, so their size is known before they are made.
-    if (flip && uint64_t(stride) * format.height * v.frames.size() > max_frame_data)
-        throw std::invalid_argument(std::to_string(v.frames.size()) + " frames of " + std::to_string(stride * format.height) +
-                                    " bytes are more than this tool builds (1 GiB)");
-    const size_t luma = size_t(format.width) * format.height;
+audio_format copy_audio_format(const copy_plan& plan) {
+    audio_format format;
+    format.channels = plan.sound->channels;
+    format.samples_per_sec = plan.sound->samples_per_sec;
+    format.bits_per_sample = 8;
+    format.initial_frames = plan.initial_frames;
+    return format;
+}
+
+bytes copy_frame(const copy_plan& plan, bytes frame, bool& resized_any) {
+    if (plan.flip) frame = flipped(std::move(frame), plan.stride, plan.format.height, resized_any);
+    if (plan.swap_chroma) frame = chroma_swapped(std::move(frame), plan.luma, plan.luma / 16);
+    return frame;
+}
+
+}  // namespace rewrap_detail
+
+rewrap_result rewrap(const bytes& input, const rewrap_options& options) {
+    using namespace rewrap_detail;
+    input_movie in = rewrap_detail::read_input_movie(input);
+    const copy_plan plan =
+        plan_copy(in, in.video.frames.size(), in.audio ? in.audio->samples.size() : 0, options);
+    rewrap_result result;
+    result.notes = std::move(in.notes);
+    result.notes.insert(result.notes.end(), plan.format_notes.begin(), plan.format_notes.end());
+
+    movie m;
+    m.micro_sec_per_frame = plan.micro_sec_per_frame;
+    m.streams.push_back(copy_video_stream(plan));
     bool resized_any = false;
-    for (rewrap_detail::input_frame& frame : v.frames) {
+    for (rewrap_detail::input_frame& frame : in.video.frames) {
         record r;
         for (bytes& change : frame.palette_changes) r.chunks.push_back(data_chunk(0, "pc", std::move(change)));
-        bytes data = std::move(frame.data);
-        if (flip) data = flipped(std::move(data), stride, format.height, resized_any);
-        if (swap_chroma) data = chroma_swapped(std::move(data), luma, luma / 16);
-        r.chunks.push_back(data_chunk(0, type, std::move(data)));
+        r.chunks.push_back(data_chunk(0, plan.type, copy_frame(plan, std::move(frame.data), resized_any)));
         m.records.push_back(std::move(r));
     }
     if (resized_any) result.notes.push_back("frames that were not whole pictures cut or filled to size");
     result.frames = uint32_t(m.records.size());
+    result.notes.insert(result.notes.end(), plan.sound_notes.begin(), plan.sound_notes.end());
 
-    std::optional<sound> track;
-    if (in.audio) {
-        track = sound_of(*in.audio, result.notes);
-        if (track->samples.empty()) {
-            result.notes.push_back("the sound stream holds no samples: left out");
-            track.reset();
-        }
-    }
-    if (track) {
+    if (plan.sound) {
+        sound track;
+        track.channels = plan.sound->channels;
+        track.samples_per_sec = plan.sound->samples_per_sec;
+        track.samples.resize(plan.sound->bytes);
+        copy_samples(plan, 0, track.samples.size(), track.samples.data(),
+                     [&in](size_t at, size_t count, uint8_t* to) {
+                         std::copy_n(in.audio->samples.begin() + long(at), count, to);
+                     });
+        result.sound_bytes = track.samples.size();
+        result.initial_frames = plan.initial_frames;
         sound_layout layout;
-        const uint32_t suggested = suggested_sound_buffer(*track, m.micro_sec_per_frame, 0);
-        if (options.initial_frames) {
-            layout.initial_frames = *options.initial_frames;
-        } else {
-            layout.initial_frames = fitting_initial_frames(m.micro_sec_per_frame, suggested);
-            if (layout.initial_frames != usual_initial_frames(m.micro_sec_per_frame))
-                result.notes.push_back("the sound's lead cut to " + std::to_string(layout.initial_frames) +
-                                       " frames, so that it fits a player's sound buffer");
-        }
-        if (const std::string problem = lead_problem(layout.initial_frames, suggested); !problem.empty())
-            result.notes.push_back("warning: " + problem);
-        result.sound_bytes = track->samples.size();
-        result.initial_frames = layout.initial_frames;
-        add_sound(m, *track, layout);
+        layout.initial_frames = plan.initial_frames;
+        add_sound(m, track, layout);
     }
     result.file = to_bytes(m);
     return result;

@@ -1,5 +1,7 @@
 #include "riff_reader.h"
 
+#include <algorithm>
+
 namespace make_movie::rewrap_detail {
 
 namespace {
@@ -15,14 +17,22 @@ std::string name_of(fourcc id) {
 // Nesting deeper than an AVI file ever goes (RIFF, movi, rec) is not followed further.
 constexpr int max_depth = 8;
 
-void read_children(const bytes& data, size_t begin, size_t end, int depth, std::vector<read_node>& out,
+uint32_t le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+void read_bytes(const read_at& read, size_t at, uint8_t* to, size_t count) {
+    if (!read(at, to, count)) throw std::invalid_argument("the file cannot be read at offset " + std::to_string(at));
+}
+
+void read_children(const read_at& data, size_t begin, size_t end, int depth, std::vector<read_node>& out,
                    std::vector<std::string>& notes) {
     size_t at = begin;
     while (end - at >= 8) {
         read_node n;
         n.header_offset = at;
-        n.id = get_fourcc(data, at);
-        n.declared_size = get_u32(data, at + 4);
+        uint8_t head[8];
+        read_bytes(data, at, head, 8);
+        n.id = fourcc(head[0], head[1], head[2], head[3]);
+        n.declared_size = le32(head + 4);
         n.body_offset = at + 8;
         const size_t room = end - n.body_offset;
         n.body_size = n.declared_size;
@@ -41,7 +51,9 @@ void read_children(const bytes& data, size_t begin, size_t end, int depth, std::
         }
         n.is_list = is_list_id(n.id) && n.body_size >= 4;
         if (n.is_list) {
-            n.list_type = get_fourcc(data, n.body_offset);
+            uint8_t type[4];
+            read_bytes(data, n.body_offset, type, 4);
+            n.list_type = fourcc(type[0], type[1], type[2], type[3]);
             if (depth < max_depth)
                 read_children(data, n.body_offset + 4, n.body_offset + n.body_size, depth + 1, n.children, notes);
         }
@@ -63,8 +75,15 @@ const read_node* read_node::child(fourcc wanted) const {
 }
 
 read_file read_riff(const bytes& data) {
+    return read_riff(data.size(), [&data](size_t offset, uint8_t* to, size_t count) {
+        std::copy_n(data.begin() + long(offset), count, to);
+        return true;
+    });
+}
+
+read_file read_riff(size_t size, const read_at& read) {
     read_file file;
-    read_children(data, 0, data.size(), 0, file.top, file.notes);
+    read_children(read, 0, size, 0, file.top, file.notes);
     return file;
 }
 

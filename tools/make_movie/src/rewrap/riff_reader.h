@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,5 +36,10 @@ struct read_file {
 };
 
 read_file read_riff(const bytes& data);
+
+// The same over a file of `size` bytes read through `read_at`, which fills `count` bytes
+// from `offset` (always inside the file) and returns false when it cannot.
+using read_at = std::function<bool(size_t offset, uint8_t* to, size_t count)>;
+read_file read_riff(size_t size, const read_at& read);
 
 }  // namespace make_movie::rewrap_detail
