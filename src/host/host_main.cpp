@@ -17,6 +17,7 @@
 #include "host/movie_hints.h"
 #include "host/program_environment.h"
 #include "host/recorder.h"
+#include "host/rewrapped_movie.h"
 #include "host/host_keys.h"
 #include "host/terminal_state.h"
 #include "platform/pc/machine.h"
@@ -43,6 +44,8 @@ const char host_help[] =
     "  --drive-rate=KIB              simulated time: the movie reads at KIB KiB a second\n"
     "  --keys=SCRIPT                 keys for automation: a,esc,enter,space,ctrl-c,\n"
     "                                ctrl-break or 0xHH, each optionally @N or @Tms\n"
+    "  --rewrap                      play the movie as make_movie rewrap would rewrite it\n"
+    "                                (one record a frame), made on the fly\n"
     "  --scale=N, --fullscreen       the window's size (N x 320 x 240) and mode;\n"
     "                                Alt+Enter or F11 toggles, closing it is Ctrl-Break\n"
     "  --help, --version             this text; the version\n"
@@ -170,6 +173,20 @@ int host_main(int argc, char** argv, program_entry entry)
         process_exit(0);
     }
 
+    const std::optional<std::string> movie = program_movie(argc, argv, options.program_first);
+    machine_config config = config_for(options);
+    if (options.rewrap && movie) {
+        rewrap_opening opening = open_rewrapped(*movie);
+        if (!opening.refusal.empty()) {
+            note(opening.refusal);
+            return 2;
+        }
+        for (const std::string& warning : opening.warnings)
+            note("'" + *movie + "': " + warning);
+        if (opening.source)
+            config.served = served_movie{*movie, std::move(opening.source)};
+    }
+
     static std::unique_ptr<recorder> recording;
     if (options.record_dir) {
         std::string error;
@@ -185,7 +202,6 @@ int host_main(int argc, char** argv, program_entry entry)
     static std::unique_ptr<front_end> screen;
     screen = open_front_end(options.record_dir ? video_choice::none : options.video,
                             window_for(options, argc, argv), &video_note);
-    const std::optional<std::string> movie = program_movie(argc, argv, options.program_first);
     const bool report_only = asks_for_report(argc, argv, options.program_first);
     // Usage and the one-line report show no picture anyway.
     const bool plays = movie && !report_only;
@@ -193,7 +209,7 @@ int host_main(int argc, char** argv, program_entry entry)
         note(video_note);
     static std::unique_ptr<audio_device> sound = open_sound(options);
 
-    machine_boot(config_for(options));
+    machine_boot(config);
     machine_add_observer(screen.get());
     if (sound) {
         machine_set_audio_sink(sound.get());

@@ -15,6 +15,7 @@
 #include "platform/pc/clock.h"
 #include "platform/pc/key_script.h"
 #include "platform/pc/key_source.h"
+#include "platform/pc/served_movie.h"
 
 struct machine_config {
     time_source time = time_source::real;
@@ -30,6 +31,8 @@ struct machine_config {
     std::optional<card_settings> card;
     // The program's environment, in order; nothing else is in it.
     std::vector<std::pair<std::string, std::string>> environment;
+    // A movie served in place of the file of its name.
+    std::optional<served_movie> served;
 };
 
 // The host's view of events in the machine. Called on the program's thread.

@@ -26,6 +26,12 @@ movie_file* movie_open(const char* path)
     poll_point();
     if (path == nullptr)
         return nullptr;
+    auto& files = pc().open_movies;
+    if (const auto& served = pc().config.served; served && served->path == path) {
+        files.push_back(std::make_unique<movie_file>());
+        files.back()->served = served->source;
+        return files.back().get();
+    }
     std::FILE* stream = std::fopen(path, "rb");
     if (stream == nullptr)
         return nullptr;
@@ -35,7 +41,6 @@ movie_file* movie_open(const char* path)
         std::fclose(stream);
         return nullptr;
     }
-    auto& files = pc().open_movies;
     files.push_back(std::make_unique<movie_file>());
     files.back()->stream.reset(stream);
     return files.back().get();
@@ -46,7 +51,13 @@ uint32_t movie_read(movie_file* file, void* destination, uint32_t count)
     poll_point();
     if (!is_open(file) || (destination == nullptr && count != 0))
         return 0;
-    const size_t got = std::fread(destination, 1, count, file->stream.get());
+    size_t got = 0;
+    if (file->served) {
+        got = file->served->read_at(file->served_position, destination, count);
+        file->served_position += got;
+    } else {
+        got = std::fread(destination, 1, count, file->stream.get());
+    }
     if (got < count)
         file->at_end = true;
     pc().clock.charge_movie_read(static_cast<uint32_t>(got));
@@ -58,6 +69,12 @@ int movie_seek(movie_file* file, uint32_t forward)
     poll_point();
     if (!is_open(file))
         return 0;
+    if (file->served) {
+        // Past the end is allowed, as for a file; the next read then finds nothing.
+        file->served_position += forward;
+        file->at_end = false;
+        return 0;
+    }
     std::FILE* stream = file->stream.get();
     // A pipe or a terminal cannot seek: the bytes are read and dropped instead, so such a
     // file plays as a regular one does. Like a seek, this costs no drive time, and going

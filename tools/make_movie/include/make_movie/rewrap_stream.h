@@ -1,0 +1,41 @@
+// The file rewrap() writes, made as it is read, front to back, a record at a time: the
+// input is read where its chunks lie, and only the headers, the copy's layout and the one
+// record being read are held in memory. For a player that reads the copy in place of the
+// movie, with no file written.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "make_movie/rewrap.h"
+
+namespace make_movie {
+
+class rewrap_stream {
+public:
+    // Fills `count` bytes of the input from `offset` (always inside it); false when it cannot.
+    using read_at = std::function<bool(uint64_t offset, uint8_t* to, size_t count)>;
+
+    // Throws std::invalid_argument, with the reason, for input rewrap() refuses.
+    rewrap_stream(uint64_t input_size, read_at read, const rewrap_options& options = {});
+    ~rewrap_stream();
+    rewrap_stream(const rewrap_stream&) = delete;
+    rewrap_stream& operator=(const rewrap_stream&) = delete;
+
+    // The size of the copy: rewrap()'s file's.
+    uint64_t size() const;
+    // Up to count bytes of the copy from offset `at`; fewer only at its end. Throws
+    // std::runtime_error when the input cannot be read.
+    size_t read(uint64_t at, uint8_t* to, size_t count);
+    // rewrap_result's notes.
+    const std::vector<std::string>& notes() const;
+
+private:
+    struct layout;
+    std::unique_ptr<layout> layout_;
+};
+
+}  // namespace make_movie
