@@ -60,6 +60,39 @@ void hand_over()
     submit_audio_block();
 }
 
+// The least x >= 0 with lo <= (a * x) mod m <= hi, for 0 < lo <= hi < m and 0 <= a < m;
+// -1 when there is none. Euclid's descent: when no multiple of a falls in [lo, hi]
+// itself, the count y of times a * x wraps past m is the least y whose (m * y) mod a
+// falls in the matching range below a, the same question on (m mod a, a).
+int64_t first_multiple_in(uint64_t a, uint64_t m, uint64_t lo, uint64_t hi)
+{
+    if (a == 0)
+        return -1;
+    const uint64_t x = (lo + a - 1) / a;
+    if (x * a <= hi)
+        return static_cast<int64_t>(x);
+    const uint64_t q = lo / a;   // hi / a too: no multiple of a lies between them
+    const int64_t y = first_multiple_in(m % a, a, a - (hi - q * a), a - (lo - q * a));
+    if (y < 0)
+        return -1;
+    const unsigned __int128 wrapped = static_cast<unsigned __int128>(m) * static_cast<uint64_t>(y) + lo;
+    return static_cast<int64_t>((wrapped + a - 1) / a);
+}
+
+// How many times `while (size >= half_limit) size -= suggested` runs in 32-bit unsigned
+// arithmetic, where a large suggested size wraps the subtraction around. Step k leaves
+// size - k * suggested (mod 2^32), below half_limit exactly when k * suggested (mod 2^32)
+// lies in [size - half_limit + 1, size]. The loop always ends: size is 3 * F * suggested,
+// a multiple of the highest power of 2 dividing suggested, and so is 0, which it reaches
+// at the latest.
+uint32_t reducing_steps(uint32_t size, uint32_t suggested)
+{
+    if (size < half_limit)
+        return 0;
+    const int64_t steps = first_multiple_in(suggested, uint64_t{1} << 32, size - half_limit + 1, size);
+    return steps < 0 ? 0 : static_cast<uint32_t>(steps);
+}
+
 }  // namespace
 
 void size_audio_halves(uint32_t suggested, uint32_t initial_frames)
@@ -71,12 +104,11 @@ void size_audio_halves(uint32_t suggested, uint32_t initial_frames)
     a.submit_threshold = a.chunks_per_buffer = static_cast<uint16_t>(initial_frames);
     a.audio_buffer_size *= 3;
     a.chunks_per_buffer = static_cast<uint16_t>(a.chunks_per_buffer * 3);
-    if (a.audio_buffer_size >= half_limit) {
-        // As many single steps as the loop would take, counted at once.
-        const uint32_t steps = (a.audio_buffer_size - half_limit) / suggested + 1;
-        a.audio_buffer_size -= steps * suggested;
-        a.chunks_per_buffer = static_cast<uint16_t>(a.chunks_per_buffer - steps);
-    }
+    // A chunk at a time off the half until it is under half_limit bytes: the steps the
+    // loop would take, counted at once, with the loop's wrapping arithmetic.
+    const uint32_t steps = reducing_steps(a.audio_buffer_size, suggested);
+    a.audio_buffer_size -= steps * suggested;
+    a.chunks_per_buffer = static_cast<uint16_t>(a.chunks_per_buffer - steps);
     if (a.chunks_per_buffer < a.submit_threshold)
         a.submit_threshold = a.chunks_per_buffer;
 }

@@ -89,6 +89,17 @@ TEST(Walk, StructuralErrorsAndTheirMessages)
          [] { return movie_bytes([](mm::movie& m) { m.edit_avih = [](mm::main_header& h) { h.width = 400; h.height = 300; }; }); },
          "picture 400x300 does not fit the 320 x 200 screen ...", 5},
         {"a plain movie", [] { return movie_bytes([](mm::movie&) {}); }, " ", 0},
+        {"an audio buffer of FFFFFFF0h wraps the sizing to empty halves: no sound",
+         [] {
+             return movie_bytes([](mm::movie& m) {
+                 mm::add_sound(m, mm::tones(0.2, 11025, 1), mm::sound_layout{});
+                 m.streams[1].edit_strh = [](mm::stream_header& h) {
+                     h.suggested_buffer_size = 0xFFFFFFF0;
+                     h.initial_frames = 1;
+                 };
+             });
+         },
+         " ", 0},
         {"odd JUNK and idx1 at the top level",
          [] {
              return movie_bytes([](mm::movie& m) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "avi/movie_state.h"
 #include "machine_fixture.h"
@@ -37,6 +40,61 @@ TEST(AudioSizing, HalvesStayUnder60000Bytes)
         EXPECT_EQ(audio_stream.audio_buffer_size, c.audio_buffer_size);
         EXPECT_EQ(audio_stream.submit_threshold, c.submit_threshold);
     }
+}
+
+// The reducing loop as written, in 16- and 32-bit unsigned arithmetic; false when it runs
+// longer than `most_steps`.
+bool sized_by_the_loop(uint32_t suggested, uint32_t initial_frames, uint64_t most_steps, sizing_case* result)
+{
+    uint32_t size = suggested * initial_frames * 3;
+    uint16_t chunks = static_cast<uint16_t>(static_cast<uint16_t>(initial_frames) * 3);
+    const uint16_t threshold = static_cast<uint16_t>(initial_frames);
+    for (uint64_t steps = 0; size >= 60000; ++steps) {
+        if (steps == most_steps)
+            return false;
+        size -= suggested;
+        --chunks;
+    }
+    *result = {suggested, initial_frames, chunks, size, std::min(threshold, chunks)};
+    return true;
+}
+
+// Sizes near 2^32 wrap the loop's subtraction around, and the count of steps must still
+// be the loop's: FFFFFFF0h takes three steps of +16 to 0, empty halves and no sound.
+TEST(AudioSizing, MatchesTheLoopAcrossTheWrapAround)
+{
+    size_audio_halves(0xFFFFFFF0, 1);
+    EXPECT_EQ(audio_stream.audio_buffer_size, 0u);
+    EXPECT_EQ(audio_stream.chunks_per_buffer, 0);
+
+    std::vector<std::pair<uint32_t, uint32_t>> cases;
+    for (uint32_t s : {1u, 2u, 1470u, 59999u, 60000u, 60001u, 65536u, 100000u, 0x55555556u, 0x7FFFFFFFu,
+                       0x80000000u, 0x80000001u, 0xAAAAAAABu, 0xFFFF0000u, 0xFFFFFFF0u, 0xFFFFFFFEu, 0xFFFFFFFFu})
+        for (uint32_t f : {1u, 2u, 3u, 11u, 21846u, 65535u, 65536u, 0x55555555u, 0xFFFFFFFFu})
+            cases.emplace_back(s, f);
+    uint64_t state = 12345;   // a fixed linear congruential sequence: the same cases every run
+    auto next = [&state] {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<uint32_t>(state >> 32);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const uint32_t s = next(), f = next();
+        cases.emplace_back(s, i % 2 ? f : f % 64);
+        cases.emplace_back(s % 70000, f);
+    }
+    int compared = 0;
+    for (const auto& [s, f] : cases) {
+        sizing_case loop;
+        if (!sized_by_the_loop(s, f, 2'000'000, &loop))
+            continue;
+        ++compared;
+        SCOPED_TRACE(testing::Message() << std::hex << s << " x " << f);
+        size_audio_halves(s, f);
+        ASSERT_EQ(audio_stream.audio_buffer_size, loop.audio_buffer_size);
+        ASSERT_EQ(audio_stream.chunks_per_buffer, loop.chunks_per_buffer);
+        ASSERT_EQ(audio_stream.submit_threshold, loop.submit_threshold);
+    }
+    EXPECT_GT(compared, 30000);
 }
 
 // A stream that runs, on a card whose ports only log: the DMA count reads FFFFh (no block
