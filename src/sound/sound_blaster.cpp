@@ -23,6 +23,11 @@ constexpr uint16_t pic_master_mask = 0x21;
 constexpr uint16_t pic_slave_command = 0xA0;
 constexpr uint16_t pic_slave_mask = 0xA1;
 constexpr uint8_t pic_end_of_interrupt = 0x20;
+// The BIOS sets the master's lines 0-7 to vectors 08h-0Fh, the slave's 8-15 to 70h-77h.
+constexpr uint8_t master_vector_base = 0x08;
+constexpr uint8_t slave_vector_base = 0x70;
+// The count register reads FFFFh once the channel's last byte has gone.
+constexpr uint16_t dma_count_done = 0xFFFF;
 
 // Card ports, from the base.
 constexpr uint16_t mixer_index = 0x4;
@@ -32,7 +37,21 @@ constexpr uint16_t dsp_read_data = 0xA;
 constexpr uint16_t dsp_write = 0xC;
 constexpr uint16_t dsp_read_status = 0xE;
 
+// Bit 7 of +0Eh: a byte waits at +0Ah. Bit 7 of +0Ch: the DSP is busy, hold the byte.
+constexpr uint8_t dsp_data_waiting = 0x80;
+constexpr uint8_t dsp_write_busy = 0x80;
 constexpr uint8_t dsp_ready = 0xAA;
+
+// DSP commands.
+constexpr uint8_t dsp_single_cycle_output = 0x14;
+constexpr uint8_t dsp_set_time_constant = 0x40;
+constexpr uint8_t dsp_set_block_size = 0x48;
+constexpr uint8_t dsp_high_speed_output = 0x91;
+constexpr uint8_t dsp_halt_dma = 0xD0;
+constexpr uint8_t dsp_speaker_on = 0xD1;
+constexpr uint8_t dsp_speaker_off = 0xD3;
+constexpr uint8_t dsp_version = 0xE1;
+
 constexpr int detect_tries = 100;
 constexpr uint8_t mixer_output_control = 0x0E;
 constexpr uint8_t mixer_stereo_bit = 0x02;
@@ -84,8 +103,8 @@ int sb_detect()
 
     sb_reset_dsp();
     for (int i = 0; i < detect_tries; ++i) {
-        if ((port_in(card(dsp_read_status)) & 0x80) && port_in(card(dsp_read_data)) == dsp_ready) {
-            sb_dsp_write(0xE1);
+        if ((port_in(card(dsp_read_status)) & dsp_data_waiting) && port_in(card(dsp_read_data)) == dsp_ready) {
+            sb_dsp_write(dsp_version);
             const uint8_t major = sb_dsp_read();
             const uint8_t minor = sb_dsp_read();
             sb_state.dsp_version = static_cast<uint16_t>(major * 100 + minor);
@@ -110,7 +129,7 @@ void sb_reset_dsp()
 void sb_dsp_write(uint8_t value)
 {
     const uint32_t start = clock_ms();
-    while ((port_in(card(dsp_write)) & 0x80) && clock_ms() - start < handshake_limit_ms) {
+    while ((port_in(card(dsp_write)) & dsp_write_busy) && clock_ms() - start < handshake_limit_ms) {
     }
     port_out(card(dsp_write), value);
 }
@@ -118,7 +137,7 @@ void sb_dsp_write(uint8_t value)
 uint8_t sb_dsp_read()
 {
     const uint32_t start = clock_ms();
-    while (!(port_in(card(dsp_read_status)) & 0x80))
+    while (!(port_in(card(dsp_read_status)) & dsp_data_waiting))
         if (clock_ms() - start >= handshake_limit_ms)
             return 0;
     return port_in(card(dsp_read_data));
@@ -136,9 +155,9 @@ void sb_mixer_write(uint8_t index, uint8_t value)
     port_out(card(mixer_data), value);
 }
 
-void sb_speaker(int on) { sb_dsp_write(on ? 0xD1 : 0xD3); }
+void sb_speaker(int on) { sb_dsp_write(on ? dsp_speaker_on : dsp_speaker_off); }
 
-void sb_halt_dma() { sb_dsp_write(0xD0); }
+void sb_halt_dma() { sb_dsp_write(dsp_halt_dma); }
 
 void sb_pic_enable_irq(uint16_t line, int enable)
 {
@@ -159,7 +178,8 @@ void sb_pic_eoi()
 
 uint8_t sb_vector()
 {
-    return static_cast<uint8_t>(sb_state.irq < 8 ? sb_state.irq + 8 : 0x70 + (sb_state.irq - 8));
+    return static_cast<uint8_t>(sb_state.irq < 8 ? master_vector_base + sb_state.irq
+                                                 : slave_vector_base + (sb_state.irq - 8));
 }
 
 void sb_install_handler(interrupt_handler handler)
@@ -210,7 +230,7 @@ void sb_set_rate(uint32_t rate, uint16_t count)
                    count == 2 ? static_cast<uint8_t>(saved | mixer_stereo_bit)
                               : static_cast<uint8_t>(saved & ~mixer_stereo_bit));
     port_in(card(dsp_read_status));
-    sb_dsp_write(0x40);
+    sb_dsp_write(dsp_set_time_constant);
     sb_dsp_write(time_constant);
 }
 
@@ -228,14 +248,14 @@ void sb_start_dma(uint32_t physical, uint16_t length)
     port_out(dma_count_port[channel], static_cast<uint8_t>(n >> 8));
     port_out(dma_mask_register, static_cast<uint8_t>(channel));
     if (sb_state.channels == 1) {
-        sb_dsp_write(0x14);
+        sb_dsp_write(dsp_single_cycle_output);
         sb_dsp_write(static_cast<uint8_t>(n));
         sb_dsp_write(static_cast<uint8_t>(n >> 8));
     } else if (sb_state.channels == 2) {
-        sb_dsp_write(0x48);
+        sb_dsp_write(dsp_set_block_size);
         sb_dsp_write(static_cast<uint8_t>(n));
         sb_dsp_write(static_cast<uint8_t>(n >> 8));
-        sb_dsp_write(0x91);
+        sb_dsp_write(dsp_high_speed_output);
     }
 }
 
@@ -245,7 +265,7 @@ uint16_t sb_dma_count()
     const uint8_t low = port_in(port);
     const uint8_t high = port_in(port);
     const uint16_t count = static_cast<uint16_t>(low | high << 8);
-    if (count == 0xFFFF && !sb_state.handler_installed)
+    if (count == dma_count_done && !sb_state.handler_installed)
         port_in(card(dsp_read_status));
     return count;
 }
@@ -256,7 +276,7 @@ uint16_t sb_dma_count_ack()
     const uint8_t low = port_in(port);
     const uint8_t high = port_in(port);
     const uint16_t count = static_cast<uint16_t>(low | high << 8);
-    if (count == 0xFFFF)
+    if (count == dma_count_done)
         port_in(card(dsp_read_status));
     return count;
 }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "platform/pc/audio_sink.h"
@@ -28,8 +30,10 @@ std::unique_ptr<key_source> boot_key_source(const machine_config& config)
 pc_machine::pc_machine(const machine_config& boot_config)
     : config(boot_config), clock(boot_config.time, boot_config.drive_rate_kib)
 {
-    bus.attach(0x20, 0x21, &pic);
-    bus.attach(0xA0, 0xA1, &pic);
+    bus.attach(pic_pair::master_command, pic_pair::master_data, &pic);
+    bus.attach(pic_pair::slave_command, pic_pair::slave_data, &pic);
+    if (const char* trace = std::getenv("TRELUMO_TRACE_PORTS"); trace != nullptr && std::strcmp(trace, "1") == 0)
+        bus.set_trace(stderr);
     bus.attach(0x00, 0x0F, &dma);
     for (const uint16_t page_port : dma_controller::page_ports)
         bus.attach(page_port, page_port, &dma);

@@ -65,19 +65,19 @@ void pic_pair::write_chip(pic_chip& chip, bool command_port, uint8_t value)
         chip.mask = value;
         return;
     }
-    if (value & 0x10)
+    if (value & icw1_bit)
         return;  // ICW1: the BIOS's initialisation stands
-    if (value & 0x08) {
+    if (value & ocw3_bit) {
         // OCW3: bit 1 enables the choice of register in bit 0 (1 = in service).
-        if (value & 0x02)
-            chip.read_in_service = (value & 0x01) != 0;
+        if (value & ocw3_choose_register)
+            chip.read_in_service = (value & ocw3_in_service) != 0;
         return;
     }
     // OCW2: bits 7-5 are the command; 001 non-specific EOI, 011 specific EOI. The
     // rotation commands are not used with fixed priority.
     switch (value >> 5) {
-    case 0b001: chip.end_of_interrupt(); break;
-    case 0b011: chip.specific_end_of_interrupt(value & 0x07); break;
+    case ocw2_end_of_interrupt: chip.end_of_interrupt(); break;
+    case ocw2_specific_end_of_interrupt: chip.specific_end_of_interrupt(value & 0x07); break;
     default: break;
     }
 }
@@ -85,17 +85,17 @@ void pic_pair::write_chip(pic_chip& chip, bool command_port, uint8_t value)
 uint8_t pic_pair::read(uint16_t port)
 {
     switch (port) {
-    case 0x20: return master_.read_in_service ? master_.in_service : master_request();
-    case 0x21: return master_.mask;
-    case 0xA0: return slave_.read_in_service ? slave_.in_service : slave_.request;
+    case master_command: return master_.read_in_service ? master_.in_service : master_request();
+    case master_data: return master_.mask;
+    case slave_command: return slave_.read_in_service ? slave_.in_service : slave_.request;
     default: return slave_.mask;
     }
 }
 
 void pic_pair::write(uint16_t port, uint8_t value)
 {
-    if (port == 0x20 || port == 0x21)
-        write_chip(master_, port == 0x20, value);
+    if (port == master_command || port == master_data)
+        write_chip(master_, port == master_command, value);
     else
-        write_chip(slave_, port == 0xA0, value);
+        write_chip(slave_, port == slave_command, value);
 }

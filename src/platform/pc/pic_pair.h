@@ -32,6 +32,18 @@ public:
     static constexpr uint8_t slave_vector_base = 0x70;
     static constexpr int cascade_line = 2;
 
+    static constexpr uint16_t master_command = 0x20;
+    static constexpr uint16_t master_data = 0x21;
+    static constexpr uint16_t slave_command = 0xA0;
+    static constexpr uint16_t slave_data = 0xA1;
+    // Command port bytes: bit 4 marks ICW1, bit 3 OCW3 (else OCW2, its command in bits 7-5).
+    static constexpr uint8_t icw1_bit = 0x10;
+    static constexpr uint8_t ocw3_bit = 0x08;
+    static constexpr uint8_t ocw3_choose_register = 0x02;
+    static constexpr uint8_t ocw3_in_service = 0x01;
+    static constexpr uint8_t ocw2_end_of_interrupt = 0b001;
+    static constexpr uint8_t ocw2_specific_end_of_interrupt = 0b011;
+
     // A device's rising edge on line 0..15. The bus pin of line 2 is wired to slave line
     // 1 (line 9) on an AT, since master line 2 carries the cascade.
     void raise_line(int line);

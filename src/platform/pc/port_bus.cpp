@@ -19,14 +19,19 @@ port_device* port_bus::owner(uint16_t port) const
 
 uint8_t port_bus::read(uint16_t port)
 {
-    port_device* device = owner(port);
-    return device != nullptr ? device->read(port) : 0xFF;
+    if (port_device* device = owner(port))
+        return device->read(port);
+    if (trace_ != nullptr)
+        std::fprintf(trace_, "port %04Xh: read, no device\n", port);
+    return floating_bus;
 }
 
 void port_bus::write(uint16_t port, uint8_t value)
 {
     if (port_device* device = owner(port))
         device->write(port, value);
+    else if (trace_ != nullptr)
+        std::fprintf(trace_, "port %04Xh: write %02Xh, no device\n", port, value);
 }
 
 uint8_t port_in(uint16_t port)

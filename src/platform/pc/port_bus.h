@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 class port_device {
@@ -18,6 +19,11 @@ public:
     // An unclaimed port floats high: reads give FFh and writes are lost.
     uint8_t read(uint16_t port);
     void write(uint16_t port, uint8_t value);
+    // Each access to an unclaimed port is written to `trace` as a line, while it is set:
+    // what a program looks for that the machine does not have.
+    void set_trace(std::FILE* trace) { trace_ = trace; }
+
+    static constexpr uint8_t floating_bus = 0xFF;
 
 private:
     struct claim {
@@ -27,4 +33,5 @@ private:
     };
     port_device* owner(uint16_t port) const;
     std::vector<claim> claims_;
+    std::FILE* trace_ = nullptr;
 };

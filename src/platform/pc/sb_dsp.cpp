@@ -7,24 +7,25 @@ namespace {
 // identification registers. Every other byte takes none.
 int argument_bytes(uint8_t command)
 {
+    using namespace dsp_command;
     switch (command) {
-    case 0x10:   // direct 8-bit output
-    case 0x38:   // MIDI output
-    case 0x40:   // time constant
-    case 0xE0:   // identification
-    case 0xE2:   // DMA identification
-    case 0xE4:   // write test register
+    case direct_output:
+    case midi_output:
+    case set_time_constant:
+    case identification:
+    case dma_identification:
+    case write_test_register:
         return 1;
-    case 0x14:   // 8-bit single-cycle output
-    case 0x16:   // 2-bit ADPCM output
-    case 0x17:   // 2-bit ADPCM output with reference byte
-    case 0x24:   // 8-bit single-cycle input
-    case 0x48:   // block size
-    case 0x74:   // 4-bit ADPCM output
-    case 0x75:   // 4-bit ADPCM output with reference byte
-    case 0x76:   // 2.6-bit ADPCM output
-    case 0x77:   // 2.6-bit ADPCM output with reference byte
-    case 0x80:   // silence block
+    case single_cycle_output:
+    case adpcm2_output:
+    case adpcm2_output_reference:
+    case single_cycle_input:
+    case set_block_size:
+    case adpcm4_output:
+    case adpcm4_output_reference:
+    case adpcm26_output:
+    case adpcm26_output_reference:
+    case silence_block:
         return 2;
     default: return 0;
     }
@@ -69,7 +70,7 @@ uint8_t sb_dsp::read_data()
 uint8_t sb_dsp::read_status()
 {
     interrupt_pending_ = false;
-    return answer_count_ > 0 ? 0xFF : 0x7F;
+    return answer_count_ > 0 ? static_cast<uint8_t>(status_bit | status_other_bits) : status_other_bits;
 }
 
 void sb_dsp::set_speaker(bool on)
@@ -107,21 +108,22 @@ void sb_dsp::execute(uint64_t now_us)
     const uint32_t length = uint32_t{arguments_[0]} + 256u * arguments_[1] + 1;
     arguments_wanted_ = 0;
     argument_count_ = 0;
+    using namespace dsp_command;
     switch (command_) {
-    case 0x14: start_block(length, now_us); break;
-    case 0x40: time_constant_ = arguments_[0]; break;
-    case 0x48: high_speed_size_ = length; break;
-    case 0x91:
+    case single_cycle_output: start_block(length, now_us); break;
+    case set_time_constant: time_constant_ = arguments_[0]; break;
+    case set_block_size: high_speed_size_ = length; break;
+    case high_speed_output:
         start_block(high_speed_size_, now_us);
         high_speed_ = true;
         break;
-    case 0xD0: output_.pause(); break;
-    case 0xD1: set_speaker(true); break;
-    case 0xD3: set_speaker(false); break;
-    case 0xD4: output_.resume(now_us); break;
-    case 0xD8: answer(speaker_ ? 0xFF : 0x00); break;
-    case 0xE0: answer(static_cast<uint8_t>(~arguments_[0])); break;
-    case 0xE1:
+    case halt_dma: output_.pause(); break;
+    case speaker_on: set_speaker(true); break;
+    case speaker_off: set_speaker(false); break;
+    case continue_dma: output_.resume(now_us); break;
+    case speaker_status: answer(speaker_ ? 0xFF : 0x00); break;
+    case identification: answer(static_cast<uint8_t>(~arguments_[0])); break;
+    case version:
         answer(version_major);
         answer(version_minor);
         break;

@@ -17,8 +17,39 @@
 #include "platform/pc/dsp_output.h"
 #include "platform/pc/sb_mixer.h"
 
+// The command bytes the DSP carries out or takes arguments for.
+namespace dsp_command {
+constexpr uint8_t direct_output = 0x10;
+constexpr uint8_t single_cycle_output = 0x14;
+constexpr uint8_t adpcm2_output = 0x16;
+constexpr uint8_t adpcm2_output_reference = 0x17;
+constexpr uint8_t single_cycle_input = 0x24;
+constexpr uint8_t midi_output = 0x38;
+constexpr uint8_t set_time_constant = 0x40;
+constexpr uint8_t set_block_size = 0x48;
+constexpr uint8_t adpcm4_output = 0x74;
+constexpr uint8_t adpcm4_output_reference = 0x75;
+constexpr uint8_t adpcm26_output = 0x76;
+constexpr uint8_t adpcm26_output_reference = 0x77;
+constexpr uint8_t silence_block = 0x80;
+constexpr uint8_t high_speed_output = 0x91;
+constexpr uint8_t halt_dma = 0xD0;
+constexpr uint8_t speaker_on = 0xD1;
+constexpr uint8_t speaker_off = 0xD3;
+constexpr uint8_t continue_dma = 0xD4;
+constexpr uint8_t speaker_status = 0xD8;
+constexpr uint8_t identification = 0xE0;
+constexpr uint8_t version = 0xE1;
+constexpr uint8_t dma_identification = 0xE2;
+constexpr uint8_t write_test_register = 0xE4;
+}  // namespace dsp_command
+
 class sb_dsp {
 public:
+    // Bit 7 of the status ports: set at +0Eh when a byte waits, clear at +0Ch when the
+    // DSP takes a byte; the other bits read as ones.
+    static constexpr uint8_t status_bit = 0x80;
+    static constexpr uint8_t status_other_bits = 0x7F;
     static constexpr uint8_t ready_byte = 0xAA;
     static constexpr uint8_t version_major = 3;
     static constexpr uint8_t version_minor = 2;
@@ -34,7 +65,7 @@ public:
     // +0Ah: the next byte the DSP has for the program; with none, the last one again.
     uint8_t read_data();
     // +0Ch read: bit 7 clear, the DSP takes a byte at once.
-    uint8_t write_status() const { return 0x7F; }
+    uint8_t write_status() const { return status_other_bits; }
     // +0Eh: bit 7 set when a byte waits at +0Ah; acknowledges the 8-bit DMA interrupt.
     uint8_t read_status();
     // +0Ch write: a command or argument byte.

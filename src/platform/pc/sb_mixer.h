@@ -8,7 +8,14 @@
 
 class sb_mixer {
 public:
+    static constexpr uint8_t voice_volume = 0x04;
+    static constexpr uint8_t microphone_volume = 0x0A;
+    static constexpr uint8_t input_control = 0x0C;
     static constexpr uint8_t output_control = 0x0E;
+    static constexpr uint8_t master_volume = 0x22;
+    static constexpr uint8_t fm_volume = 0x26;
+    static constexpr uint8_t cd_volume = 0x28;
+    static constexpr uint8_t line_volume = 0x2E;
     static constexpr uint8_t stereo_bit = 0x02;
 
     sb_mixer();
