@@ -21,5 +21,7 @@ void terminal_restore();
 
 // terminal_restore at exit() and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the signals of a
 // crash, after which the process dies by the signal as it would have; SIGTSTP stops it
-// with the terminal put back, and SIGCONT takes the player's settings up again.
+// with the terminal put back, and SIGCONT takes the player's settings up again. The crash
+// handler runs on an alternate signal stack (a stack overflow still restores) and then
+// hands the signal to the action installed before it (a sanitizer's report) or the default.
 void terminal_install_restore();
