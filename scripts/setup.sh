@@ -11,6 +11,7 @@ packages=(
   xvfb xdotool imagemagick tmux
   ffmpeg
   clang libclang-rt-14-dev
+  dosbox
 )
 
 missing=()

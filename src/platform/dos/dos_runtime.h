@@ -53,5 +53,8 @@ inline uint32_t peek32(uint32_t linear)
     return value;
 }
 
+// Paragraphs the far heap has handed out.
+extern uint32_t far_heap_paragraphs;
+
 // Shut-down steps run by process_exit, newest first.
 void at_exit(void (*step)(int code));

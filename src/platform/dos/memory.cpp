@@ -2,6 +2,8 @@
 #include "platform/dos/dos_runtime.h"
 #include "platform/platform.h"
 
+uint32_t far_heap_paragraphs = 0;
+
 far_pointer far_alloc(uint32_t bytes)
 {
     // DOS counts paragraphs in 16 bits: a request of 1 MiB or more cannot be met.
@@ -12,6 +14,7 @@ far_pointer far_alloc(uint32_t bytes)
     dos_int_21(&r);
     if (r.flags & carry_flag)
         return {0, 0};
+    far_heap_paragraphs += r.ebx & 0xFFFF;
     return {static_cast<uint16_t>(r.eax), 0};
 }
 

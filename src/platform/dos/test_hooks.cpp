@@ -1,7 +1,7 @@
 // TRELTEST.EXE's test hooks, read from the DOS environment:
 //   TRELUMO_KEYS=SCRIPT  keys a,esc,enter,space,ctrl-c,ctrl-break,0xHH each with an optional
 //                        @N (not before the Nth console call), put into the BIOS key buffer;
-//                        once used up, every key wait gets Enter
+//                        once used up (or when there is none), every key wait gets Enter
 //   TRELUMO_SHOTS=DIR    at every capture point, DIR\SNNNNNNN.BIN: 768 bytes of DAC (6-bit
 //                        red, green, blue), then the 64,000 bytes at A000:0000
 //   TRELUMO_REPORT=FILE  at exit, key=value lines: the exit code and the machine as left
@@ -166,8 +166,6 @@ bool push_key(uint16_t code)
     return true;
 }
 
-bool keys_scripted = false;
-
 // ---- screens -------------------------------------------------------------------------
 
 const char* shots_folder = nullptr;
@@ -290,6 +288,7 @@ void write_report(int code)
     }
     std::strcat(text, playing ? "dsp_playing=yes\n" : "dsp_playing=no\n");
     append(text, sizeof text, "audio_bytes=%u\n", audio_bytes - left_over);
+    append(text, sizeof text, "far_heap_bytes=%u\n", far_heap_paragraphs * 16);
     const int handle = create_file(report_path);
     if (handle < 0)
         return;
@@ -319,10 +318,10 @@ void hooks_start()
     mixer_base = blaster_port();
     if (mixer_base != 0)
         read_mixer(mixer_at_start);
-    if (const char* keys = get_environment("TRELUMO_KEYS")) {
+    // Without a script the keys are an empty one: every key wait gets Enter, so a test
+    // run never waits for a person.
+    if (const char* keys = get_environment("TRELUMO_KEYS"))
         parse_script(keys);
-        keys_scripted = true;
-    }
     shots_folder = get_environment("TRELUMO_SHOTS");
     report_path = get_environment("TRELUMO_REPORT");
     at_exit(write_report);
@@ -342,8 +341,6 @@ void console_call_begins(bool waits)
     ++console_calls;
     if (video_mode == 0x13)
         capture_screen();
-    if (!keys_scripted)
-        return;
     feed_due_keys();
     if (waits && buffer_empty()) {
         if (script_next < script_length)

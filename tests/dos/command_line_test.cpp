@@ -1,0 +1,81 @@
+// The command line on DOS: usage, every error row and the -info lines give the host
+// build's text and exit code.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "dos_machine.h"
+
+namespace {
+
+void write_file(const dos_folder& folder, const std::string& name, const std::string& bytes)
+{
+    std::ofstream(folder.path() / name, std::ios::binary) << bytes;
+}
+
+// The host names a movie by its full path; DOS by its name in C:\.
+std::string as_on_dos(std::string text, const dos_folder& folder)
+{
+    const std::string prefix = folder.path().string() + "/";
+    for (size_t at; (at = text.find(prefix)) != std::string::npos;)
+        text.erase(at, prefix.size());
+    return text;
+}
+
+struct command_case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string keys;
+};
+
+TEST(DosCommandLine, SameTextAndExitCodeAsTheHost)
+{
+    const std::string why = dos_unavailable_reason();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    dos_folder folder;
+    write_file(folder, "NOTRIFF.AVI", "this is not a movie at all");
+    write_file(folder, "NOTAVI.AVI", std::string("RIFF\x10\0\0\0WAVEfmt \0\0\0\0", 20));
+    write_file(folder, "EMPTY.AVI", "");
+    make_pattern_movie(folder, "DIB8.AVI", {"--frames=2"});
+    make_pattern_movie(folder, "MSVC.AVI", {"--frames=2", "--codec=msvc", "--width=320", "--height=200"});
+    make_pattern_movie(folder, "RLE.AVI", {"--frames=2", "--codec=rle"});
+    make_pattern_movie(folder, "YVU9.AVI", {"--frames=2", "--codec=yvu9"});
+    make_pattern_movie(folder, "CVID.AVI", {"--frames=2", "--codec=other"});
+    make_pattern_movie(folder, "SOUND.AVI", {"--frames=30", "--sound=tones", "--sound-channels=2"});
+    make_pattern_movie(folder, "WIDE.AVI", {"--frames=1", "--width=400", "--height=100"});
+
+    const command_case cases[] = {
+        {"no arguments", {}, ""},
+        {"question mark", {"?"}, ""},
+        {"missing file", {"ABSENT.AVI"}, ""},
+        {"not a RIFF", {"NOTRIFF.AVI"}, ""},
+        {"a RIFF but not an AVI", {"NOTAVI.AVI"}, ""},
+        {"empty file", {"EMPTY.AVI"}, ""},
+        {"picture wider than the screen", {"WIDE.AVI", "-fast"}, ""},
+        {"info dib", {"DIB8.AVI", "-info"}, ""},
+        {"info msvc", {"MSVC.AVI", "-info"}, ""},
+        {"info rle", {"RLE.AVI", "-info"}, ""},
+        {"info yvu9", {"YVU9.AVI", "-info"}, ""},
+        {"info other codec", {"CVID.AVI", "-info"}, ""},
+        {"info with sound", {"SOUND.AVI", "-info"}, ""},
+        {"unknown option answered n", {"DIB8.AVI", "-x"}, "n"},
+        {"unknown option answered y", {"DIB8.AVI", "-X", "-fast"}, "y"},
+        {"every known option", {"DIB8.AVI", "-nochk", "-gray", "-nosound", "-dither", "-disk", "-fast"}, ""},
+    };
+    for (const command_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dos_options options;
+        options.arguments = c.arguments;
+        options.keys = c.keys;
+        const dos_result dos = run_dos(folder, options);
+        const host_result host = run_host(folder, c.arguments, c.keys);
+        ASSERT_FALSE(dos.run.timed_out);
+        EXPECT_EQ(dos.run.standard_output, as_on_dos(host.run.standard_output, folder));
+        EXPECT_EQ(dos.run.exit_code, host.run.exit_code);
+        EXPECT_EQ(dos.report.count("exit_code") ? dos.report.at("exit_code") : "none",
+                  std::to_string(host.run.exit_code));
+    }
+}
+
+}  // namespace
