@@ -75,8 +75,13 @@ int64_t first_multiple_in(uint64_t a, uint64_t m, uint64_t lo, uint64_t hi)
     const int64_t y = first_multiple_in(m % a, a, a - (hi - q * a), a - (lo - q * a));
     if (y < 0)
         return -1;
-    const unsigned __int128 wrapped = static_cast<unsigned __int128>(m) * static_cast<uint64_t>(y) + lo;
-    return static_cast<int64_t>((wrapped + a - 1) / a);
+    // ceil((m * y + lo) / a) in 64 bits (the 16-bit build has no wider type): with
+    // m = whole * a + part it is whole * y + ceil((part * y + lo) / a), and y < a < 2^32
+    // keeps part * y + lo + a - 1 below 2^64.
+    const uint64_t whole = m / a;
+    const uint64_t part = m % a;
+    const uint64_t count = static_cast<uint64_t>(y);
+    return static_cast<int64_t>(whole * count + (part * count + lo + a - 1) / a);
 }
 
 // How many times `while (size >= half_limit) size -= suggested` runs in 32-bit unsigned
