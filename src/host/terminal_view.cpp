@@ -119,6 +119,18 @@ public:
         host_.leave_alternate_screen();
     }
 
+    // The picture is drawn once more on the normal screen, where it stays, and the text
+    // follows it on a line of its own.
+    void text_over_picture() override
+    {
+        if (!active_)
+            return;
+        shut_down();
+        if (canvas_ == nullptr)
+            fit_canvas(terminal_cells(fd_));
+        write_all(fd_, picture_lines() + "\r\n");
+    }
+
     int refresh_interval_ms() const override { return active_ ? redraw_check_ms : -1; }
     void refresh() override
     {
@@ -128,6 +140,7 @@ public:
 
 private:
     void draw_if_needed();
+    std::string picture_lines();
     void fit_canvas(cells terminal);
     void drop_canvas()
     {
@@ -210,6 +223,30 @@ void terminal_view::draw_if_needed()
     frame_ += "\x1b[0m";
     g_string_free(printed, TRUE);
     write_all(fd_, frame_);
+}
+
+// The screen as it stands, as rows of cells one under another from the cursor's line on,
+// indented to the middle of the terminal.
+std::string terminal_view::picture_lines()
+{
+    screen_to_rgba(host_.screen, widen_dac(host_.dac()), rgba_.data());
+    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), screen_width,
+                                 screen_height, screen_width * 4);
+    GString* printed = chafa_canvas_print(canvas_, term_);
+    const std::string indent(static_cast<size_t>(std::max(0, (terminal_.columns - picture_.columns) / 2)), ' ');
+    std::string lines = "\r";
+    std::string_view rest(printed->str, printed->len);
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        lines += indent;
+        lines += rest.substr(0, end);
+        lines += "\x1b[0m";
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        if (!rest.empty())
+            lines += "\r\n";
+    }
+    g_string_free(printed, TRUE);
+    return lines;
 }
 
 }  // namespace

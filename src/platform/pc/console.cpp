@@ -16,6 +16,9 @@ void write_to_host(std::FILE* stream, const char* bytes, size_t length)
 {
     if (length == 0)
         return;
+    if (pc().video_mode == 0x13)
+        for (machine_observer* observer : pc().observers)
+            observer->text_over_picture();
     std::fwrite(bytes, 1, length, stream);
     std::fflush(stream);
     pc().open_host_line = bytes[length - 1] == '\n' ? nullptr : stream;

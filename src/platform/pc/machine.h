@@ -47,6 +47,10 @@ public:
     virtual void mode_changed(uint8_t /*from*/, uint8_t /*to*/) {}
     // At every poll point outside interrupt handlers: a front end may present a frame.
     virtual void poll() {}
+    // The program is about to write to the host's standard streams while the screen is in
+    // mode 13h (its last character, when it keeps the picture at the end): a front end that
+    // holds the terminal's screen gives it back, so that the text follows the picture.
+    virtual void text_over_picture() {}
 };
 
 // Boots a fresh machine: memory cleared, devices in their power-on state, mode 03h,
