@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "host/escape_hatch.h"
 #include "host/front_end.h"
 #include "host/front_end_modules.h"
 #include "host/host_options.h"
@@ -198,6 +199,7 @@ int host_main(int argc, char** argv, program_entry entry)
     }
 
     terminal_install_restore();
+    escape_hatch_install();
     std::string video_note;
     static std::unique_ptr<front_end> screen;
     screen = open_front_end(options.record_dir ? video_choice::none : options.video,
@@ -210,6 +212,7 @@ int host_main(int argc, char** argv, program_entry entry)
     static std::unique_ptr<audio_device> sound = open_sound(options);
 
     machine_boot(config);
+    machine_on_shutdown([](int) { escape_hatch_disarm(); });
     machine_add_observer(screen.get());
     if (sound) {
         machine_set_audio_sink(sound.get());
@@ -234,12 +237,17 @@ int host_main(int argc, char** argv, program_entry entry)
                 process_exit(3);
         });
     }
+    host_key_source* keys = nullptr;
     if (!options.keys) {
         // A terminal gives its keys one at a time and unechoed, as a PC keyboard does.
         const bool terminal = terminal_raw_input(STDIN_FILENO);
-        machine_set_key_source(std::make_unique<host_key_source>(
-            screen.get(), terminal_key_reader(STDIN_FILENO, terminal)));
+        auto source = std::make_unique<host_key_source>(screen.get(), terminal_key_reader(STDIN_FILENO, terminal));
+        keys = source.get();
+        machine_set_key_source(std::move(source));
     }
+    static std::unique_ptr<escape_hatch_watch> hatch;
+    hatch = std::make_unique<escape_hatch_watch>(keys);
+    machine_add_observer(hatch.get());
 
     static std::vector<char*> arguments;
     arguments = program_arguments(argc, argv, options.program_first);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <regex>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include "make_movie/sound.h"
@@ -263,6 +264,39 @@ TEST(Walk, AMovieFromAPipePlaysAsFromTheFile)
             return run_program("/bin/sh", options);
         });
         EXPECT_EQ(from_fifo, from_file);
+    }
+}
+
+// A movie of nearly 2 GiB whose 'movi' list holds nothing but zeros: the walk reads it
+// eight bytes at a time for minutes, and the program asks for no key all the while. A
+// signal from outside ends the run at once, the machine shut down, with 128 + its number.
+TEST(Walk, ASignalEndsALongWalkAtOnce)
+{
+    const auto folder = scratch_folder("long-walk");
+    const std::filesystem::path path = folder / "zeros.avi";
+    write_bytes(path, {'R', 'I', 'F', 'F', 0xF0, 0xFF, 0xFF, 0x7F, 'A', 'V', 'I', ' ',
+                       'L', 'I', 'S', 'T', 0xE0, 0xFF, 0xFF, 0x7F, 'm', 'o', 'v', 'i'});
+    std::filesystem::resize_file(path, 0x7FFFFFF8);   // sparse: the zeros take no room
+    const struct {
+        int signal_number;
+        bool recording;
+    } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGTERM, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "signal " << c.signal_number << (c.recording ? ", recording" : ""));
+        const auto record = scratch_folder("long-walk-record");
+        player_options options;
+        options.arguments = {"--video=none", "--audio=none", "--keys=enter", path.string()};
+        if (c.recording)
+            options.arguments.insert(options.arguments.begin(), "--record=" + record.string());
+        options.send_signal = c.signal_number;
+        options.signal_after_seconds = 0.5;
+        options.timeout_seconds = 30;
+        const player_run run = run_player(options);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, 128 + c.signal_number);
+        EXPECT_EQ(run.standard_output, "");
+        if (c.recording)
+            EXPECT_EQ(read_key_values(record / "machine.txt").at("exit_code"), std::to_string(128 + c.signal_number));
     }
 }
 

@@ -2,7 +2,10 @@
 // the player leaves it, however it ends.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -124,6 +127,50 @@ TEST_P(terminal_view, draws_the_picture_in_the_alternate_screen_and_gives_the_te
     terminal.send_keys({"hello", "Enter"});
     EXPECT_TRUE(eventually([&] { return terminal.screen().find("typed=hello") != std::string::npos; }))
         << terminal.screen();
+}
+
+// A movie whose 'movi' list is nothing but zeros walks for minutes, asking for no key, so
+// the program never sees a Ctrl-C. The first still waits for it; a second within a second
+// ends the run with 130 and the terminal given back.
+TEST(terminal_escape, a_second_ctrl_c_within_a_second_ends_a_long_walk)
+{
+    if (!tool_exists("tmux"))
+        GTEST_SKIP() << "tmux is not installed";
+    const std::filesystem::path folder = scratch_folder("terminal-escape");
+    write_bytes(folder / "zeros.avi", {'R', 'I', 'F', 'F', 0xF0, 0xFF, 0xFF, 0x7F, 'A', 'V', 'I', ' ',
+                                       'L', 'I', 'S', 'T', 0xE0, 0xFF, 0xFF, 0x7F, 'm', 'o', 'v', 'i'});
+    std::filesystem::resize_file(folder / "zeros.avi", 0x7FFFFFF8);   // sparse
+    std::ofstream(folder / "run.sh") << "'" TRELUMO_BINARY "' --audio=none --video=terminal '"
+                                     << (folder / "zeros.avi").string() << "'\n"
+                                     << "echo \"exit=$?\"\n"
+                                     << "stty -a\n"
+                                     << "sleep 60\n";
+    const tmux_session terminal(100, 30, {"sh", (folder / "run.sh").string()});
+    ASSERT_TRUE(terminal.started());
+    // Ctrl-C is a key once the player has the terminal raw.
+    ASSERT_TRUE(eventually([&] {
+        const int tty = open(terminal.pane_tty().c_str(), O_RDONLY | O_NOCTTY);
+        termios settings {};
+        const bool raw = tty >= 0 && tcgetattr(tty, &settings) == 0 && !(settings.c_lflag & ISIG);
+        if (tty >= 0)
+            close(tty);
+        return raw && player_pid(terminal) > 0;
+    }));
+
+    terminal.send_keys({"C-c"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_GT(player_pid(terminal), 0) << "one Ctrl-C is the program's";
+    EXPECT_EQ(terminal.screen().find("exit="), std::string::npos) << terminal.screen();
+
+    terminal.send_keys({"C-c"});
+    terminal.send_keys({"C-c"});
+    ASSERT_TRUE(eventually([&] { return terminal.screen().find("exit=") != std::string::npos; }, 10))
+        << terminal.screen();
+    const std::string after = terminal.screen();
+    EXPECT_NE(after.find("exit=130"), std::string::npos) << after;
+    const std::set<std::string> settings = words_of(after);
+    for (const char* flag : {"icanon", "echo", "isig"})
+        EXPECT_EQ(settings.count(flag), 1u) << flag << " is off:\n" << after;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -21,6 +21,8 @@ public:
     bool cursor_visible() const;
     // The pane's process (the program run in it).
     int pane_pid() const;
+    // The pane's terminal device (/dev/pts/N).
+    std::string pane_tty() const { return ask("#{pane_tty}"); }
     // tmux key names ("Escape", "C-c") or text.
     void send_keys(const std::vector<std::string>& keys) const;
 

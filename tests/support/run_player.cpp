@@ -84,20 +84,27 @@ player_run run_program(const std::string& program, const player_options& options
     }
 
     player_run run;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration<double>(options.timeout_seconds);
+    const auto started = std::chrono::steady_clock::now();
+    const auto deadline = started + std::chrono::duration<double>(options.timeout_seconds);
+    bool signal_due = options.send_signal != 0;
+    const auto signal_time = started + std::chrono::duration<double>(options.signal_after_seconds);
     int open_outputs = 2;
     while (open_outputs > 0) {
         pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {input_fd, POLLOUT, 0}};
         const int count = input_fd >= 0 ? 3 : 2;
+        const auto now = std::chrono::steady_clock::now();
+        if (signal_due && now >= signal_time) {
+            kill(child, options.send_signal);
+            signal_due = false;
+        }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+            (signal_due ? std::min(deadline, signal_time) : deadline) - now);
+        if (now >= deadline) {
             run.timed_out = true;
             kill(child, SIGKILL);
             break;
         }
-        poll(fds, count, static_cast<int>(left.count()));
+        poll(fds, count, static_cast<int>(std::max<long long>(left.count(), 1)));
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP)))
                 continue;
