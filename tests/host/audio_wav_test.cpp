@@ -16,57 +16,13 @@
 #include "platform/pc/memory.h"
 #include "platform/platform.h"
 #include "test_files.h"
+#include "wav_file.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-uint32_t u32(const std::vector<uint8_t>& b, size_t at)
-{
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-uint16_t u16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-
-struct wave {
-    uint16_t channels = 0;
-    uint32_t rate = 0;
-    std::vector<uint8_t> data;
-};
-
-// Checks every header field the format fixes and gives the format and the data.
-wave read_wave(const fs::path& path)
-{
-    const std::vector<uint8_t> b = read_file(path);
-    wave w;
-    EXPECT_GE(b.size(), 44u);
-    if (b.size() < 44)
-        return w;
-    EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "RIFF");
-    EXPECT_EQ(u32(b, 4), b.size() - 8) << "the RIFF size counts all after it, pad byte included";
-    EXPECT_EQ(std::string(b.begin() + 8, b.begin() + 16), "WAVEfmt ");
-    EXPECT_EQ(u32(b, 16), 16u);
-    EXPECT_EQ(u16(b, 20), 1) << "PCM";
-    w.channels = u16(b, 22);
-    w.rate = u32(b, 24);
-    EXPECT_EQ(u32(b, 28), w.rate * w.channels) << "bytes a second";
-    EXPECT_EQ(u16(b, 32), w.channels) << "bytes a frame";
-    EXPECT_EQ(u16(b, 34), 8) << "bits a sample";
-    EXPECT_EQ(std::string(b.begin() + 36, b.begin() + 40), "data");
-    const uint32_t size = u32(b, 40);
-    EXPECT_EQ(b.size(), 44 + size + (size & 1));
-    if (b.size() >= 44 + size)
-        w.data.assign(b.begin() + 44, b.begin() + 44 + size);
-    if (size & 1) {
-        EXPECT_EQ(b.back(), 0) << "the pad byte";
-    }
-    return w;
-}
+using wave = wave_file;
 
 class scratch : public testing::Test {
 protected:
