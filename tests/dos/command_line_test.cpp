@@ -13,6 +13,22 @@ void write_file(const dos_folder& folder, const std::string& name, const std::st
     std::ofstream(folder.path() / name, std::ios::binary) << bytes;
 }
 
+std::string read_file(const dos_folder& folder, const std::string& name)
+{
+    std::ifstream in(folder.path() / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The movie with a chunk of an unknown kind after its index, inside the RIFF.
+std::string with_unknown_chunk(std::string movie)
+{
+    movie += std::string("XTRA\4\0\0\0abcd", 12);
+    const uint32_t riff_size = static_cast<uint32_t>(movie.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        movie[4 + i] = static_cast<char>(riff_size >> (8 * i));
+    return movie;
+}
+
 // The host names a movie by its full path; DOS by its name in C:\.
 std::string as_on_dos(std::string text, const dos_folder& folder)
 {
@@ -26,7 +42,18 @@ struct command_case {
     const char* name;
     std::vector<std::string> arguments;
     std::string keys;
+    // The host ends an open line on its standard output when the mode leaves 13h, where
+    // DOS clears the screen: the bytes written differ by that line break.
+    bool host_breaks_line = false;
 };
+
+std::string without_first_line_break(std::string text)
+{
+    const size_t at = text.find('\n');
+    if (at != std::string::npos)
+        text.erase(at, 1);
+    return text;
+}
 
 TEST(DosCommandLine, SameTextAndExitCodeAsTheHost)
 {
@@ -44,6 +71,7 @@ TEST(DosCommandLine, SameTextAndExitCodeAsTheHost)
     make_pattern_movie(folder, "CVID.AVI", {"--frames=2", "--codec=other"});
     make_pattern_movie(folder, "SOUND.AVI", {"--frames=30", "--sound=tones", "--sound-channels=2"});
     make_pattern_movie(folder, "WIDE.AVI", {"--frames=1", "--width=400", "--height=100"});
+    write_file(folder, "XTRA.AVI", with_unknown_chunk(read_file(folder, "DIB8.AVI")));
 
     const command_case cases[] = {
         {"no arguments", {}, ""},
@@ -53,6 +81,7 @@ TEST(DosCommandLine, SameTextAndExitCodeAsTheHost)
         {"a RIFF but not an AVI", {"NOTAVI.AVI"}, ""},
         {"empty file", {"EMPTY.AVI"}, ""},
         {"picture wider than the screen", {"WIDE.AVI", "-fast"}, ""},
+        {"unknown component", {"XTRA.AVI", "-fast"}, "", true},
         {"info dib", {"DIB8.AVI", "-info"}, ""},
         {"info msvc", {"MSVC.AVI", "-info"}, ""},
         {"info rle", {"RLE.AVI", "-info"}, ""},
@@ -71,7 +100,8 @@ TEST(DosCommandLine, SameTextAndExitCodeAsTheHost)
         const dos_result dos = run_dos(folder, options);
         const host_result host = run_host(folder, c.arguments, c.keys);
         ASSERT_FALSE(dos.run.timed_out);
-        EXPECT_EQ(dos.run.standard_output, as_on_dos(host.run.standard_output, folder));
+        const std::string host_output = as_on_dos(host.run.standard_output, folder);
+        EXPECT_EQ(dos.run.standard_output, c.host_breaks_line ? without_first_line_break(host_output) : host_output);
         EXPECT_EQ(dos.run.exit_code, host.run.exit_code);
         EXPECT_EQ(dos.report.count("exit_code") ? dos.report.at("exit_code") : "none",
                   std::to_string(host.run.exit_code));

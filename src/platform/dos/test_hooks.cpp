@@ -172,6 +172,31 @@ const char* shots_folder = nullptr;
 uint32_t captures = 0;
 uint8_t video_mode = 0x03;
 
+// Frames drawn: console calls in mode 13h that find video memory changed since the last
+// one. A repeated compare stops at the first difference; the copy is made only then.
+uint8_t* last_screen = nullptr;
+uint32_t frames_drawn = 0;
+
+void count_drawn_frame()
+{
+    if (last_screen == nullptr) {
+        const far_pointer block = far_alloc(64000);
+        if (far_is_null(block))
+            return;
+        last_screen = far_bytes(block);
+        far_heap_paragraphs -= 4000;   // the report counts the program's blocks only
+        std::memset(last_screen, 0, 64000);
+    }
+    const void* a = screen_memory;
+    const void* b = last_screen;
+    uint32_t left = 16000;
+    asm volatile("addr32 repe cmpsl" : "+S"(a), "+D"(b), "+c"(left) : : "memory", "cc");
+    if (left == 0 && reinterpret_cast<const uint32_t*>(a)[-1] == reinterpret_cast<const uint32_t*>(b)[-1])
+        return;
+    ++frames_drawn;
+    std::memcpy(last_screen, screen_memory, 64000);
+}
+
 void capture_screen()
 {
     ++captures;
@@ -288,6 +313,7 @@ void write_report(int code)
     }
     std::strcat(text, playing ? "dsp_playing=yes\n" : "dsp_playing=no\n");
     append(text, sizeof text, "audio_bytes=%u\n", audio_bytes - left_over);
+    append(text, sizeof text, "frames_drawn=%u\n", frames_drawn);
     append(text, sizeof text, "far_heap_bytes=%u\n", far_heap_paragraphs * 16);
     const int handle = create_file(report_path);
     if (handle < 0)
@@ -339,8 +365,10 @@ void feed_due_keys()
 void console_call_begins(bool waits)
 {
     ++console_calls;
-    if (video_mode == 0x13)
+    if (video_mode == 0x13) {
+        count_drawn_frame();
         capture_screen();
+    }
     feed_due_keys();
     if (waits && buffer_empty()) {
         if (script_next < script_length)
