@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need (Debian 12), then configures and builds the
-# release preset. Sourced by play-demo and run-tests.
+# Installs what the build needs (Debian 12), then configures and builds a preset. Sourced
+# by play-demo and run-tests: with setup_for=play only what building and playing need, and
+# the play preset (no tests, no benchmarks); otherwise, and by default, also what the
+# tests, benchmarks and fuzzers need, and the release preset.
 set -euo pipefail
 
+setup_for=${setup_for:-tests}
 packages=(
   build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev
   libsdl2-dev libchafa-dev
-  xvfb xdotool imagemagick tmux
-  ffmpeg
-  clang libclang-rt-14-dev
-  dosbox
 )
+if [ "$setup_for" != play ]; then
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xdotool imagemagick tmux
+    ffmpeg
+    clang libclang-rt-14-dev
+    dosbox
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -26,6 +33,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
 
-preset=${TRELUMO_PRESET:-release}
+if [ "$setup_for" = play ]; then
+  preset=${TRELUMO_PRESET:-play}
+else
+  preset=${TRELUMO_PRESET:-release}
+fi
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset"
