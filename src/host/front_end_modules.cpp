@@ -1,5 +1,7 @@
 #include "host/front_end_modules.h"
 
+#include <system_error>
+
 #include "host/module_library.h"
 #include "host/terminal_state.h"
 #include "platform/pc/machine.h"
@@ -7,13 +9,31 @@
 
 namespace {
 
-// The entry point `name` of `file` in the executable's folder, as a `Function`.
+// Where the modules are installed, from the folder of the installed executable (bin/).
+constexpr char installed_module_folder[] = "../lib/trelumo";
+
+// The folder holding `file`: the executable's own (a build tree), else the one modules are
+// installed in; the executable's when it is in neither, for the message that it is missing.
+std::filesystem::path module_folder(const std::filesystem::path& program, const char* file)
+{
+    std::error_code error;
+    if (std::filesystem::is_regular_file(program / file, error))
+        return program;
+    const std::filesystem::path installed = (program / installed_module_folder).lexically_normal();
+    if (std::filesystem::is_regular_file(installed / file, error))
+        return installed;
+    return program;
+}
+
+// The entry point `name` of `file`, beside the executable or where it is installed, as a
+// `Function`.
 template <class Function>
 Function* module_entry(const char* file, const char* name, std::string* reason)
 {
-    const std::filesystem::path folder = program_folder(reason);
-    if (folder.empty())
+    const std::filesystem::path program = program_folder(reason);
+    if (program.empty())
         return nullptr;
+    const std::filesystem::path folder = module_folder(program, file);
     const std::optional<player_module> module = load_player_module(folder, file, reason);
     if (!module)
         return nullptr;
