@@ -117,7 +117,15 @@ private:
     // The text event SDL sends after a key that has given its code already.
     bool drop_text_ = false;
     bool failure_reported_ = false;
+    // The window's place and size before it last covered the screen.
+    SDL_Rect windowed_{};
 };
+
+// The whole of the first display, where a full-screen window goes.
+bool screen_bounds(SDL_Rect* bounds)
+{
+    return SDL_GetDisplayBounds(0, bounds) == 0 && bounds->w > 0 && bounds->h > 0;
+}
 
 void sdl_window::open()
 {
@@ -130,10 +138,22 @@ void sdl_window::open()
         settings_.scale.value_or(default_window_scale({desktop.w, desktop.h}, max_scale));
     const pixel_size size = window_size_for_scale(scale);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
-    if (settings_.fullscreen)
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = size.width, height = size.height;
+    SDL_Rect screen{};
+    if (settings_.fullscreen && screen_bounds(&screen)) {
+        // Made the screen's size where it is: without a window manager nobody else makes
+        // a full-screen window cover the screen, and a smaller or larger one would show
+        // the picture cut.
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(settings_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, size.width, size.height, flags);
+        x = screen.x;
+        y = screen.y;
+        width = screen.w;
+        height = screen.h;
+        windowed_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height};
+    } else if (settings_.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    }
+    window_ = SDL_CreateWindow(settings_.title.c_str(), x, y, width, height, flags);
     if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
         if (!failure_reported_)
             std::fprintf(stderr, "trelumo: cannot open the window (%s); showing no picture\n",
@@ -180,9 +200,12 @@ void sdl_window::handle(const SDL_Event& event)
             push_key(key);
         break;
     case SDL_WINDOWEVENT:
-        // Uncovered, resized or back from an icon: the window's pixels are shown again,
-        // taken anew when its size has changed.
+        // Uncovered, resized or back from an icon: the window's pixels are shown again.
+        // After a change of size SDL may hand out a new surface of the size it already
+        // reported (a full-screen switch no window manager answers): drawn anew in any case.
         needs_update_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)
+            surface_size_ = {};
         break;
     default:
         break;
@@ -213,7 +236,20 @@ void sdl_window::toggle_fullscreen()
     if (window_ == nullptr)
         return;
     const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_Rect screen{};
+    if (!fullscreen && screen_bounds(&screen)) {
+        // Covering the screen itself first, as above; the window's place and size are
+        // kept for the way back.
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+    }
     SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (fullscreen && windowed_.w > 0) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
     SDL_ShowCursor(fullscreen ? SDL_ENABLE : SDL_DISABLE);
     needs_update_ = true;
 }
