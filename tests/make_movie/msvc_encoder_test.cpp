@@ -146,7 +146,7 @@ mm::palette bytes_palette()
     return colours;
 }
 
-mm::indexed_picture spec_block()
+mm::indexed_picture flags_1234h_block()
 {
     // Flags 1234h with c0 AAh and c1 BBh: rows from the top.
     mm::indexed_picture p(4, 4);
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
         bytes_case{"one_colour_red_level_1", false, 4, 4, {mm::indexed_picture(4, 4, 2)},
                    {0xFF, 0x7F, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00}},
         bytes_case{"one_colour_8", true, 4, 4, {mm::indexed_picture(4, 4, 0x55)}, {0x55, 0x80, 0x00, 0x00}},
-        bytes_case{"two_colours_8", true, 4, 4, {spec_block()}, {0x34, 0x12, 0xAA, 0xBB, 0x00, 0x00}},
+        bytes_case{"two_colours_8", true, 4, 4, {flags_1234h_block()}, {0x34, 0x12, 0xAA, 0xBB, 0x00, 0x00}},
         // Blocks 0-2 (bottom row) and 3 unchanged: a run of 4 across the row end, the new
         // white block, then the last block's skip, needed before 0000h can end the frame.
         bytes_case{"skip_across_the_row_end_16", false, 12, 8,

@@ -11,7 +11,7 @@ std::string parsed_arguments::value_or(const std::string& name, const std::strin
     return it == options.end() || it->second.empty() ? fallback : it->second.back();
 }
 
-bool parse_arguments(const std::vector<std::string>& args, const std::vector<option_spec>& specs,
+bool parse_arguments(const std::vector<std::string>& args, const std::vector<option_entry>& entries,
                      parsed_arguments& parsed, std::string& error) {
     bool options_ended = false;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -30,14 +30,14 @@ bool parse_arguments(const std::vector<std::string>& args, const std::vector<opt
         }
         size_t equals = word.find('=');
         std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        auto spec = std::find_if(specs.begin(), specs.end(),
-                                 [&](const option_spec& s) { return s.name == name; });
-        if (spec == specs.end()) {
+        auto entry = std::find_if(entries.begin(), entries.end(),
+                                 [&](const option_entry& s) { return s.name == name; });
+        if (entry == entries.end()) {
             error = "unknown option '--" + name + "'";
             return false;
         }
         std::string value;
-        if (spec->value_name.empty()) {
+        if (entry->value_name.empty()) {
             if (equals != std::string::npos) {
                 error = "option '--" + name + "' takes no value";
                 return false;
@@ -47,11 +47,11 @@ bool parse_arguments(const std::vector<std::string>& args, const std::vector<opt
         } else if (i + 1 < args.size()) {
             value = args[++i];
         } else {
-            error = "option '--" + name + "' needs a value (--" + name + "=" + spec->value_name + ")";
+            error = "option '--" + name + "' needs a value (--" + name + "=" + entry->value_name + ")";
             return false;
         }
         auto& values = parsed.options[name];
-        if (!values.empty() && !spec->repeatable) {
+        if (!values.empty() && !entry->repeatable) {
             error = "option '--" + name + "' is given more than once";
             return false;
         }

@@ -10,7 +10,7 @@
 
 namespace make_movie {
 
-struct option_spec {
+struct option_entry {
     std::string name;        // without the leading "--"
     std::string value_name;  // empty for a flag that takes no value
     std::string help;
@@ -28,7 +28,7 @@ struct parsed_arguments {
 
 // False, with a message in error, for an unknown option, a missing or unwanted value, or an
 // option given twice that may be given only once.
-bool parse_arguments(const std::vector<std::string>& args, const std::vector<option_spec>& specs,
+bool parse_arguments(const std::vector<std::string>& args, const std::vector<option_entry>& entries,
                      parsed_arguments& parsed, std::string& error);
 
 // A whole decimal number from min to max; the message names the option.

@@ -24,7 +24,7 @@ void print_usage(std::ostream& out) {
 void print_subcommand_help(std::ostream& out, const subcommand& s) {
     out << "Usage: make_movie " << s.name << " [OPTION]... " << s.operands << "\n"
         << s.summary << "\n\nOptions:\n";
-    for (const option_spec& o : s.options) {
+    for (const option_entry& o : s.options) {
         std::string left = "--" + o.name + (o.value_name.empty() ? "" : "=" + o.value_name);
         out << "  " << left;
         out << std::string(left.size() < 26 ? 26 - left.size() : 1, ' ') << o.help

@@ -44,7 +44,7 @@ uint32_t largest_video_chunk(const movie& m) {
 
 }  // namespace
 
-std::vector<option_spec> movie_option_specs() {
+std::vector<option_entry> movie_option_table() {
     return {
         {"fps", "F", "frames a second, above 0 and at most 1000 (default 15)"},
         {"codec", "CODEC", "dib (uncompressed, the default), msvc (MS Video 1), rle (RLE8), yvu9, or other"},
@@ -65,7 +65,7 @@ std::vector<option_spec> movie_option_specs() {
     };
 }
 
-option_spec initial_frames_option() {
+option_entry initial_frames_option() {
     return {"initial-frames", "N",
             "frames' worth of sound ahead of the picture, at least 1 (default: 0.75 s of frames, fewer when they "
             "would not fit a player's sound buffer)"};

@@ -31,10 +31,10 @@ struct movie_request {
     std::optional<uint32_t> initial_frames;
 };
 
-std::vector<option_spec> movie_option_specs();
+std::vector<option_entry> movie_option_table();
 
 // --initial-frames, shared by every subcommand that writes sound.
-option_spec initial_frames_option();
+option_entry initial_frames_option();
 // The value of --initial-frames, at least 1; false with the reason in error.
 bool read_initial_frames(const parsed_arguments& arguments, std::optional<uint32_t>& frames, std::string& error);
 

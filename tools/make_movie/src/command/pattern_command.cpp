@@ -39,12 +39,12 @@ int run_pattern(const parsed_arguments& a, std::ostream& out, std::ostream& err)
 }  // namespace
 
 subcommand pattern_subcommand() {
-    std::vector<option_spec> options = {
+    std::vector<option_entry> options = {
         {"width", "W", "picture width in pixels, 1 to 4096 (default 160)"},
         {"height", "H", "picture height in pixels, 1 to 4096 (default 120)"},
         {"frames", "N", "number of frames, 1 to 100000 (default 30)"},
     };
-    for (option_spec& spec : movie_option_specs()) options.push_back(std::move(spec));
+    for (option_entry& entry : movie_option_table()) options.push_back(std::move(entry));
     return {
         .name = "pattern",
         .operands = "OUT.avi",

@@ -31,7 +31,7 @@ subcommand pictures_subcommand() {
         .operands = "PICTURE... OUT.avi",
         .summary = "a movie of PNG or binary PPM pictures, one a frame; one PICTURE with a %d in its\n"
                    "      name (frame-%04d.png) stands for the numbered files from 0 or 1 on",
-        .options = movie_option_specs(),
+        .options = movie_option_table(),
         .run = run_pictures,
     };
 }

@@ -13,7 +13,7 @@ struct subcommand {
     std::string name;
     std::string operands;  // as shown in the synopsis, e.g. "OUT.avi"
     std::string summary;
-    std::vector<option_spec> options;
+    std::vector<option_entry> options;
     int (*run)(const parsed_arguments& arguments, std::ostream& out, std::ostream& err);
 };
 
