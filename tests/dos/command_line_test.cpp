@@ -90,6 +90,8 @@ TEST(DosCommandLine, SameTextAndExitCodeAsTheHost)
         {"info with sound", {"SOUND.AVI", "-info"}, ""},
         {"unknown option answered n", {"DIB8.AVI", "-x"}, "n"},
         {"unknown option answered y", {"DIB8.AVI", "-X", "-fast"}, "y"},
+        {"shell keeps the picture and writes the key", {"DIB8.AVI", "-fast", "-shell"}, "a@2"},
+        {"cdrom reading", {"DIB8.AVI", "-fast", "-cdrom"}, ""},
         {"every known option", {"DIB8.AVI", "-nochk", "-gray", "-nosound", "-dither", "-disk", "-fast"}, ""},
     };
     for (const command_case& c : cases) {
@@ -105,6 +107,28 @@ TEST(DosCommandLine, SameTextAndExitCodeAsTheHost)
         EXPECT_EQ(dos.run.exit_code, host.run.exit_code);
         EXPECT_EQ(dos.report.count("exit_code") ? dos.report.at("exit_code") : "none",
                   std::to_string(host.run.exit_code));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DosTestHooks, AKeyScriptThatCannotBeReadEndsTheRunWithCode2)
+{
+    const std::string why = dos_unavailable_reason();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    dos_folder folder;
+    make_pattern_movie(folder, "MOVIE.AVI", {"--frames=2"});
+    for (const std::string keys : {"esc@10ms", "nokey", "a,,b", "a@"}) {
+        SCOPED_TRACE(keys);
+        dos_options options;
+        options.arguments = {"MOVIE.AVI", "-fast"};
+        options.keys = keys;
+        const dos_result dos = run_dos(folder, options);
+        EXPECT_EQ(dos.run.exit_code, 2);
+        EXPECT_EQ(dos.report.at("captures"), "0");
     }
 }
 

@@ -55,27 +55,7 @@ _start:
     addl $flat_gdt, %eax
     movl %eax, flat_gdt_pointer + 2
 
-    // Flat real mode: load a 4 GiB data descriptor into DS, ES, FS and GS in protected
-    // mode, then back to real mode, where reloading a segment register keeps the limit.
-    cli
-    lgdtl flat_gdt_pointer
-    movl %cr0, %eax
-    orb $1, %al
-    movl %eax, %cr0
-    jmp 1f
-1:  movw $8, %bx
-    movw %bx, %ds
-    movw %bx, %es
-    movw %bx, %fs
-    movw %bx, %gs
-    andb $0xFE, %al
-    movl %eax, %cr0
-    jmp 2f
-2:  movw %cs:data_segment, %ax
-    movw %ax, %ds
-    movw %ax, %es
-    movw %ax, %fs
-    movw %ax, %gs
+    calll flat_real_mode
     sti
     movzwl %sp, %esp
     xorl %ebp, %ebp
@@ -124,6 +104,40 @@ refuse:
     int $0x21
     movw $0x4C05, %ax
     int $0x21
+
+// Flat real mode: a 4 GiB data descriptor loaded into DS, ES, FS and GS in protected mode,
+// then back to real mode, where reloading a segment register keeps the limit. Run at
+// start and again after every DOS and BIOS call, since a driver that switches modes itself
+// (an XMS move under a disk cache) may leave 64 KiB limits behind. Keeps every register
+// and the interrupt flag; DS must be the data group.
+    .globl flat_real_mode
+flat_real_mode:
+    pushfw
+    pushl %eax
+    pushw %bx
+    cli
+    lgdtl flat_gdt_pointer
+    movl %cr0, %eax
+    orb $1, %al
+    movl %eax, %cr0
+    jmp 1f
+1:  movw $8, %bx
+    movw %bx, %ds
+    movw %bx, %es
+    movw %bx, %fs
+    movw %bx, %gs
+    andb $0xFE, %al
+    movl %eax, %cr0
+    jmp 2f
+2:  movw %cs:data_segment, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    movw %ax, %fs
+    movw %ax, %gs
+    popw %bx
+    popl %eax
+    popfw
+    retl
 
     .globl data_segment
 data_segment:
@@ -177,6 +191,7 @@ dos_int_\num:
     popl %ebp
     popw %es
     popw %ds
+    calll flat_real_mode
     popl %edi
     popl %esi
     popl %ebx
@@ -224,6 +239,7 @@ isr_common:
     movw %cs:data_segment, %ax
     movw %ax, %ds
     movw %ax, %es
+    calll flat_real_mode
     movl isr_stack_pointer, %esi
     subl $isr_stack_size, isr_stack_pointer
     movw %ax, %ss

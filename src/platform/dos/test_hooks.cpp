@@ -129,17 +129,27 @@ bool parse_item(const char* item, uint32_t length, scripted_key* key)
     return false;
 }
 
+// The whole script, or a message on standard error and exit code 2, as the host's --keys
+// gives for a script it cannot read.
 void parse_script(const char* text)
 {
-    while (*text != 0 && script_length < max_keys) {
+    int number = 1;
+    while (*text != 0) {
         uint32_t length = 0;
         while (text[length] != 0 && text[length] != ',')
             ++length;
-        if (!parse_item(text, length, &script[script_length])) {
-            script_length = 0;
-            return;
+        if (script_length == max_keys || !parse_item(text, length, &script[script_length])) {
+            char message[96];
+            const int size = std::snprintf(message, sizeof message,
+                                           script_length == max_keys ? "TRELUMO_KEYS: more than %d keys\r\n"
+                                                                     : "TRELUMO_KEYS: key %d is not a key of the "
+                                                                       "notation (the @N form only)\r\n",
+                                           script_length == max_keys ? max_keys : number);
+            console_write(2, message, static_cast<uint32_t>(size));
+            process_exit(2);
         }
         ++script_length;
+        ++number;
         text += length;
         if (*text == ',')
             ++text;
@@ -344,13 +354,13 @@ void hooks_start()
     mixer_base = blaster_port();
     if (mixer_base != 0)
         read_mixer(mixer_at_start);
+    shots_folder = get_environment("TRELUMO_SHOTS");
+    report_path = get_environment("TRELUMO_REPORT");
+    at_exit(write_report);
     // Without a script the keys are an empty one: every key wait gets Enter, so a test
     // run never waits for a person.
     if (const char* keys = get_environment("TRELUMO_KEYS"))
         parse_script(keys);
-    shots_folder = get_environment("TRELUMO_SHOTS");
-    report_path = get_environment("TRELUMO_REPORT");
-    at_exit(write_report);
 }
 
 void feed_due_keys()
