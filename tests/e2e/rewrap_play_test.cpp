@@ -96,6 +96,10 @@ TEST(Rewrap, FfmpegFilesPlayAsTheirRewrappedCopyAndTheCardPlaysTheirPcm)
         player_options rewrap;
         rewrap.arguments = {"rewrap", movie.string(), copy.string()};
         ASSERT_EQ(run_program(MAKE_MOVIE_BINARY, rewrap).exit_code, 0);
+        // -info reports the copy the player reads.
+        const player_run report = run_headless({"--rewrap", movie.string(), "-info"});
+        EXPECT_EQ(report.standard_output, run_headless({copy.string(), "-info"}).standard_output);
+        EXPECT_EQ(report.exit_code, 0);
         const player_run on_the_fly = record(folder / "on-the-fly", {"--rewrap", movie.string(), "-fast"});
         const player_run from_the_copy = record(folder / "from-the-copy", {copy.string(), "-fast"});
         EXPECT_EQ(on_the_fly.exit_code, 0) << on_the_fly.standard_error;
