@@ -133,3 +133,28 @@ TEST(DosTestHooks, AKeyScriptThatCannotBeReadEndsTheRunWithCode2)
 }
 
 }  // namespace
+
+namespace {
+
+// The users' build has no hooks (no report, so dosbox-run ends with 0): its usage and
+// -info line are the host's.
+TEST(DosUserBuild, UsageAndInfoAsOnTheHost)
+{
+    const std::string why = dos_unavailable_reason();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    dos_folder folder;
+    make_pattern_movie(folder, "MOVIE.AVI", {"--frames=3", "--codec=msvc", "--sound=tones"});
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"MOVIE.AVI", "-info"}}) {
+        dos_options options;
+        options.user_build = true;
+        options.arguments = arguments;
+        const dos_result dos = run_dos(folder, options);
+        const host_result host = run_host(folder, arguments, "");
+        EXPECT_EQ(dos.run.standard_output, host.run.standard_output);
+        EXPECT_EQ(dos.run.exit_code, 0);
+        EXPECT_TRUE(dos.report.empty());
+    }
+}
+
+}  // namespace

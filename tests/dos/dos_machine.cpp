@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 std::string dos_unavailable_reason()
 {
-    if (!fs::exists(TRELTEST_EXE))
-        return "TRELTEST.EXE is not built here (the compiler cannot write 16-bit code)";
+    if (!fs::exists(TRELTEST_EXE) || !fs::exists(TRELUMO_EXE))
+        return "TRELUMO.EXE and TRELTEST.EXE are not built here (the compiler cannot write 16-bit code)";
     if (!program_available("dosbox"))
         return "dosbox is not installed (scripts/setup.sh installs it)";
     return {};
@@ -50,7 +50,9 @@ dos_result run_dos(const dos_folder& folder, const dos_options& options)
     const fs::path shots = folder.path() / "SHOTS";
     fs::remove_all(shots);
     fs::remove(folder.path() / "REPORT.TXT");
-    fs::copy_file(TRELTEST_EXE, folder.path() / "TRELTEST.EXE", fs::copy_options::overwrite_existing);
+    const char* program = options.user_build ? "TRELUMO.EXE" : "TRELTEST.EXE";
+    fs::copy_file(options.user_build ? TRELUMO_EXE : TRELTEST_EXE, folder.path() / program,
+                  fs::copy_options::overwrite_existing);
 
     player_options run;
     if (options.cycles > 0)
@@ -64,7 +66,7 @@ dos_result run_dos(const dos_folder& folder, const dos_options& options)
         run.arguments.push_back("TRELUMO_SHOTS=C:\\SHOTS");
     }
     run.arguments.push_back(folder.path().string());
-    run.arguments.push_back("TRELTEST.EXE");
+    run.arguments.push_back(program);
     run.arguments.insert(run.arguments.end(), options.arguments.begin(), options.arguments.end());
     run.timeout_seconds = options.timeout_seconds + 15;
 

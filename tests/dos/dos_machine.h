@@ -39,14 +39,15 @@ struct dos_result {
 };
 
 struct dos_options {
-    std::vector<std::string> arguments;     // after TRELTEST.EXE
+    bool user_build = false;                // TRELUMO.EXE, which has no hooks, in place of TRELTEST.EXE
+    std::vector<std::string> arguments;     // after the program's name
     std::string keys;                       // TRELUMO_KEYS; empty: none
     bool shots = false;
     int cycles = 0;                         // 0: as fast as DOSBox goes
     double timeout_seconds = 60;
 };
 
-// Runs TRELTEST.EXE in `folder` (C:).
+// Runs TRELTEST.EXE (or TRELUMO.EXE) in `folder` (C:).
 dos_result run_dos(const dos_folder& folder, const dos_options& options);
 
 struct host_result {
