@@ -2,6 +2,8 @@
 // crash then handed on to whatever handled it before (a sanitizer, or the default action).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
@@ -87,9 +89,11 @@ int overflow(int depth)
     return overflow(depth + 1) + frame[0];
 }
 
+// A store into the unmapped first page: a real fault, and not a null pointer, which the
+// undefined-behaviour sanitizer would stop at before the fault.
 void fault()
 {
-    volatile int* nowhere = nullptr;
+    volatile int* nowhere = reinterpret_cast<volatile int*>(std::uintptr_t{64});
     *nowhere = 1;
 }
 
