@@ -19,6 +19,17 @@ std::string read_file(const dos_folder& folder, const std::string& name)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The movie with its first stream header asking for a buffer of `bytes`.
+std::string with_suggested_buffer(std::string movie, uint32_t bytes)
+{
+    const size_t strh = movie.find("strh");
+    if (strh == std::string::npos)
+        return movie;
+    for (int i = 0; i < 4; ++i)
+        movie[strh + 8 + 36 + i] = static_cast<char>(bytes >> (8 * i));
+    return movie;
+}
+
 // The movie with a chunk of an unknown kind after its index, inside the RIFF.
 std::string with_unknown_chunk(std::string movie)
 {
@@ -72,6 +83,8 @@ TEST(DosCommandLine, SameTextAndExitCodeAsTheHost)
     make_pattern_movie(folder, "SOUND.AVI", {"--frames=30", "--sound=tones", "--sound-channels=2"});
     make_pattern_movie(folder, "WIDE.AVI", {"--frames=1", "--width=400", "--height=100"});
     write_file(folder, "XTRA.AVI", with_unknown_chunk(read_file(folder, "DIB8.AVI")));
+    // More than conventional memory holds, on either machine.
+    write_file(folder, "HUGE.AVI", with_suggested_buffer(read_file(folder, "DIB8.AVI"), 0x200000));
 
     const command_case cases[] = {
         {"no arguments", {}, ""},
@@ -82,6 +95,7 @@ TEST(DosCommandLine, SameTextAndExitCodeAsTheHost)
         {"empty file", {"EMPTY.AVI"}, ""},
         {"picture wider than the screen", {"WIDE.AVI", "-fast"}, ""},
         {"unknown component", {"XTRA.AVI", "-fast"}, "", true},
+        {"no memory for the video buffer", {"HUGE.AVI", "-fast"}, ""},
         {"info dib", {"DIB8.AVI", "-info"}, ""},
         {"info msvc", {"MSVC.AVI", "-info"}, ""},
         {"info rle", {"RLE.AVI", "-info"}, ""},
