@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -22,6 +23,8 @@ constexpr auto frame_interval = std::chrono::microseconds(1'000'000 / 70);
 // Keys typed faster than the program takes them; a PC's keyboard buffer holds 15 and
 // beeps at the rest, this drops them.
 constexpr size_t most_keys_held = 64;
+// How often a key wait looks for the window's events.
+constexpr long long event_poll_ms = 5;
 
 class sdl_window final : public front_end {
 public:
@@ -68,14 +71,23 @@ public:
         return key;
     }
 
+    // Polled in short sleeps rather than with SDL_WaitEventTimeout: on X11 a wait has SDL
+    // wake itself by an event sent to the window over a second connection, and when the
+    // close button ends the program, the window can be destroyed before the server takes
+    // that event, whose BadWindow error then ends the process at exit.
     void wait_events(int timeout_ms) override
     {
         if (window_ == nullptr)
             return;
-        SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, timeout_ms) != 0) {
-            handle(event);
-            handle_pending();
+        const steady::time_point deadline = steady::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            if (handle_pending())
+                break;
+            const steady::time_point now = steady::now();
+            if (now >= deadline)
+                break;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            SDL_Delay(static_cast<Uint32>(std::min<long long>(left, event_poll_ms)));
         }
         present_if_needed();
     }
@@ -83,11 +95,16 @@ public:
 private:
     void open();
     void close();
-    void handle_pending()
+    // True when there was an event.
+    bool handle_pending()
     {
+        bool any = false;
         SDL_Event event;
-        while (SDL_PollEvent(&event) != 0)
+        while (SDL_PollEvent(&event) != 0) {
             handle(event);
+            any = true;
+        }
+        return any;
     }
     void handle(const SDL_Event& event);
     void handle_key(const SDL_Keysym& key);

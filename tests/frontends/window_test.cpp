@@ -82,4 +82,36 @@ TEST(window, shows_the_last_picture_at_the_window_scale_until_a_key_ends_the_pro
     EXPECT_EQ(read_text(folder / "stderr"), "");
 }
 
+// The close button at the final key wait is the key that ends the program; the window goes
+// as the screen returns to text mode, and nothing of it may outlive the process. A race
+// with the window's destruction showed up about one time in seven, so the close is
+// repeated.
+TEST(window, the_close_button_at_the_final_wait_ends_cleanly_every_time)
+{
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (!tool_exists(tool))
+            GTEST_SKIP() << tool << " is not installed";
+    const x_display display;
+    ASSERT_TRUE(display.ready()) << "Xvfb did not start";
+    const std::map<std::string, std::string> environment{{"DISPLAY", display.name()}};
+    const std::filesystem::path folder = scratch_folder("window-close");
+    write_bytes(folder / "movie.avi", make_movie::to_bytes(front_movies::picture_movie(160, 120, 2, 15, false).movie));
+
+    for (int run = 0; run < 50; ++run) {
+        SCOPED_TRACE(run);
+        background_process player({TRELUMO_BINARY, "--video=window", "--audio=none", "--scale=4",
+                                   (folder / "movie.avi").string()},
+                                  environment, (folder / "stdout").string(), (folder / "stderr").string());
+        const command_result found =
+            run_command({"xdotool", "search", "--sync", "--name", "^TRELUMO - movie\\.avi$"}, environment, 30);
+        ASSERT_EQ(found.exit_code, 0) << "no window; the player said: " << read_text(folder / "stderr");
+        // Two frames of a fifteenth of a second each, then the final wait.
+        std::this_thread::sleep_for(std::chrono::milliseconds(250 + 10 * (run % 10)));
+        ASSERT_TRUE(press_close_button(display, found.output.substr(0, found.output.find('\n'))));
+        ASSERT_EQ(player.wait(20), std::optional<int>(0)) << read_text(folder / "stderr");
+        ASSERT_EQ(read_text(folder / "stderr"), "");
+        ASSERT_EQ(read_text(folder / "stdout"), " ");
+    }
+}
+
 }  // namespace

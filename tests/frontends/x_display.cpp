@@ -7,6 +7,8 @@
 
 #include "test_files.h"
 
+#include <X11/Xlib.h>
+
 namespace {
 
 // Xvfb writes the display number it took to this descriptor once it accepts clients.
@@ -30,6 +32,25 @@ x_display::x_display()
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+bool press_close_button(const x_display& display, const std::string& window_id)
+{
+    Display* connection = XOpenDisplay(display.name().c_str());
+    if (connection == nullptr)
+        return false;
+    const Window window = std::stoul(window_id, nullptr, 0);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(connection, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(connection, window, False, NoEventMask, &event);
+    XSync(connection, False);
+    XCloseDisplay(connection);
+    return true;
 }
 
 rgb_image screenshot(const x_display& display, const std::string& window_id,

@@ -34,6 +34,10 @@ struct rgb_image {
     }
 };
 
+// What a window manager sends when the window's close button is pressed: WM_PROTOCOLS
+// with WM_DELETE_WINDOW. False when the display cannot be reached.
+bool press_close_button(const x_display& display, const std::string& window_id);
+
 // The window's contents as the X server holds them (ImageMagick's import); empty when the
 // window cannot be read.
 rgb_image screenshot(const x_display& display, const std::string& window_id,
