@@ -8,20 +8,17 @@
 
 #include "host/machine_report_text.h"
 #include "host/png_writer.h"
+#include "host/screen_picture.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int screen_width = 320;
-constexpr int screen_height = 200;
-
-// The DAC's 6-bit values widened to 8 bits as a VGA's converters do: the top bits repeat
-// in the bottom two, so 63 becomes 255.
+// The PNG palette: the DAC's values widened to 8 bits as a VGA's converters do.
 std::array<uint8_t, 768> widened_palette(const std::array<uint8_t, 768>& dac)
 {
     std::array<uint8_t, 768> palette;
     for (size_t i = 0; i < dac.size(); ++i)
-        palette[i] = static_cast<uint8_t>((dac[i] << 2) | (dac[i] >> 4));
+        palette[i] = widen_dac_value(dac[i]);
     return palette;
 }
 
