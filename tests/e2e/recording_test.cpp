@@ -71,8 +71,9 @@ TEST(Recording, ScreensShowTheMovieInItsPalette)
         char file[32];
         std::snprintf(file, sizeof file, "screen-%06zu.png", i);
         EXPECT_EQ(rows[i][3], file);
-        if (i > 1)
+        if (i > 1) {
             EXPECT_GE(std::stoi(rows[i][1]), std::stoi(rows[i - 1][1]));
+        }
     }
 
     // The last screen holds the last frame, centred: pixel (x, y) of the picture is

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <regex>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -213,7 +212,10 @@ TEST(Walk, DeepNestingEndsTheWalkLikeATruncation)
         const player_run run = run_headless(arguments("nest-deep", deep));
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, expected.exit_code);
-        EXPECT_EQ(run.standard_output, std::regex_replace(expected.standard_output, std::regex("nest-cut"), "nest-deep"));
+        std::string expected_output = expected.standard_output;
+        for (size_t at = expected_output.find("nest-cut"); at != std::string::npos; at = expected_output.find("nest-cut"))
+            expected_output.replace(at, 8, "nest-deep");
+        EXPECT_EQ(run.standard_output, expected_output);
     }
 }
 
@@ -232,7 +234,7 @@ TEST(Walk, AMovieFromAPipePlaysAsFromTheFile)
     const auto fifo = scratch_folder("pipe-fifo") / "movie.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-    for (const std::vector<std::string> movie_options : {std::vector<std::string>{}, {"-nosound"}}) {
+    for (const std::vector<std::string>& movie_options : {std::vector<std::string>{}, {"-nosound"}}) {
         SCOPED_TRACE(movie_options.empty() ? "sound" : "-nosound");
         auto recorded = [&](const std::string& name, const std::string& movie, auto start) {
             const auto folder = scratch_folder(name);
@@ -295,8 +297,9 @@ TEST(Walk, ASignalEndsALongWalkAtOnce)
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, 128 + c.signal_number);
         EXPECT_EQ(run.standard_output, "");
-        if (c.recording)
+        if (c.recording) {
             EXPECT_EQ(read_key_values(record / "machine.txt").at("exit_code"), std::to_string(128 + c.signal_number));
+        }
     }
 }
 

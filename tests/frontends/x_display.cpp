@@ -27,7 +27,7 @@ x_display::x_display()
     while (std::chrono::steady_clock::now() < deadline && server_->running()) {
         const std::string text = read_text(number_file);
         if (text.find('\n') != std::string::npos) {
-            name_ = ":" + text.substr(0, text.find('\n'));
+            name_ = std::string(":").append(text, 0, text.find('\n'));
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -81,19 +81,25 @@ void take_the_terminal(const pseudo_terminal& terminal)
     terminal_enter_alternate_screen(terminal.slave());
 }
 
-// Deep enough to pass any stack limit; the volatile keeps every frame.
+// Deeper than any stack limit (the bound only keeps the compiler from calling it endless);
+// the volatile keeps every frame.
+volatile int deepest = -1;
 int overflow(int depth)
 {
     volatile char frame[1024];
     frame[depth % 1024] = static_cast<char>(depth);
+    if (depth == deepest)
+        return 0;
     return overflow(depth + 1) + frame[0];
 }
 
 // A store into the unmapped first page: a real fault, and not a null pointer, which the
 // undefined-behaviour sanitizer would stop at before the fault.
+// Held in a volatile, so the compiler does not see it is no object.
+volatile std::uintptr_t unmapped = 64;
 void fault()
 {
-    volatile int* nowhere = reinterpret_cast<volatile int*>(std::uintptr_t{64});
+    volatile int* nowhere = reinterpret_cast<volatile int*>(unmapped);
     *nowhere = 1;
 }
 

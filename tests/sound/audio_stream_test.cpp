@@ -226,10 +226,10 @@ TEST(AudioFormat, ShortLongAndOddChunksStayInStep)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         boot_simulated();
-        std::vector<uint8_t> data = {1, 0, static_cast<uint8_t>(c.channels), 0, 0x22, 0x56, 0, 0};
-        data.resize(c.length, 0);
-        if (c.length < 8)
-            data.resize(c.length);
+        const uint8_t head[8] = {1, 0, static_cast<uint8_t>(c.channels), 0, 0x22, 0x56, 0, 0};
+        std::vector<uint8_t> data(std::max<uint32_t>(c.length, 8), 0);
+        std::copy(head, head + 8, data.begin());
+        data.resize(c.length);
         if (c.length & 1)
             data.push_back(0);
         for (uint8_t ch : {'N', 'E', 'X', 'T'})

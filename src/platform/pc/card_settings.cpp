@@ -26,7 +26,7 @@ std::string apply_setting(std::string_view word, card_settings* settings, unsign
     if (bit == 0)
         return "unknown setting '" + std::string(word) + "'";
     if (*seen & bit)
-        return "'" + std::string(1, letter) + "' is given twice";
+        return std::string("'") + letter + "' is given twice";
     *seen |= bit;
     switch (letter) {
     case 'A':
