@@ -125,7 +125,9 @@ TEST(sound_in_a_movie, the_lead_in_records_of_its_own_then_a_chunk_opening_each_
         ASSERT_EQ(chunks.at(0).id.text(), "01wb") << "record " << k;
         EXPECT_EQ(chunks[0].body.size(), expected[k]) << "record " << k;
         EXPECT_EQ(chunks.size(), k >= 1 && k <= 3 ? 2u : 1u) << "record " << k;
-        if (chunks.size() == 2) EXPECT_EQ(chunks[1].body, mm::bytes(8, uint8_t(k - 1))) << "record " << k;
+        if (chunks.size() == 2) {
+            EXPECT_EQ(chunks[1].body, mm::bytes(8, uint8_t(k - 1))) << "record " << k;
+        }
         joined.insert(joined.end(), chunks[0].body.begin(), chunks[0].body.end());
     }
     EXPECT_EQ(joined, track.samples);

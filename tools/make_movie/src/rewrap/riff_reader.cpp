@@ -23,6 +23,15 @@ void read_bytes(const read_at& read, size_t at, uint8_t* to, size_t count) {
     if (!read(at, to, count)) throw std::invalid_argument("the file cannot be read at offset " + std::to_string(at));
 }
 
+// "'name'", built a piece at a time: GCC 12 warns, wrongly, of overlapping copies in an
+// inlined "'" + std::string.
+std::string quoted(fourcc id) {
+    std::string text(1, '\'');
+    text += name_of(id);
+    text += '\'';
+    return text;
+}
+
 void read_children(const read_at& data, size_t begin, size_t end, int depth, std::vector<read_node>& out,
                    std::vector<std::string>& notes) {
     size_t at = begin;
@@ -37,7 +46,7 @@ void read_children(const read_at& data, size_t begin, size_t end, int depth, std
         const size_t room = end - n.body_offset;
         n.body_size = n.declared_size;
         if (n.declared_size > room) {
-            notes.push_back("'" + name_of(n.id) + "' at offset " + std::to_string(at) + " claims " +
+            notes.push_back(quoted(n.id) + " at offset " + std::to_string(at) + " claims " +
                             std::to_string(n.declared_size) + " bytes, " + std::to_string(room) +
                             " are there: cut to fit");
             n.body_size = room;
@@ -45,7 +54,7 @@ void read_children(const read_at& data, size_t begin, size_t end, int depth, std
         // A writer that could not go back to fill in a list's size leaves it 0: the list
         // runs to the end of what holds it.
         if (is_list_id(n.id) && n.declared_size < 4 && room >= 4) {
-            notes.push_back("'" + name_of(n.id) + "' at offset " + std::to_string(at) + " has no size: taken to run to " +
+            notes.push_back(quoted(n.id) + " at offset " + std::to_string(at) + " has no size: taken to run to " +
                             "the end of what holds it");
             n.body_size = room;
         }
