@@ -15,17 +15,6 @@ constexpr int escape_key = 27;
 
 bool type_is(const char* fourcc, const char* type) { return fourcc[2] == type[0] && fourcc[3] == type[1]; }
 
-// Reads the chunk's body, pad byte included, into frame_buffer. A chunk larger than the
-// buffer is read as far as it fits and the rest is passed over, so the walk stays in step.
-void read_frame(movie_file* file, uint32_t occupied)
-{
-    const uint32_t capacity = movie_state.frame_buffer_room;
-    const uint32_t taken = occupied < capacity ? occupied : capacity;
-    movie_read(file, movie_state.frame_buffer, taken);
-    if (taken < occupied)
-        movie_seek(file, occupied - taken);
-}
-
 }  // namespace
 
 void dispatch_chunk(movie_file* file, const char* fourcc, uint32_t size)
@@ -48,10 +37,20 @@ void dispatch_chunk(movie_file* file, const char* fourcc, uint32_t size)
         skip_chunk(file, size);
 }
 
-void play_frame(movie_file* file, uint32_t size, int kind)
+uint32_t read_chunk_into_frame_buffer(movie_file* file, uint32_t size)
+{
+    const uint32_t occupied = even_size(size);
+    const uint32_t room = movie_state.frame_buffer_room;
+    const uint32_t taken = occupied < room ? occupied : room;
+    movie_read(file, movie_state.frame_buffer, taken);
+    if (taken < occupied)
+        movie_seek(file, occupied - taken);
+    return taken;
+}
+
+void play_frame(movie_file* file, uint32_t size, frame_kind kind)
 {
     movie_state.chunk_length = size;
-    const uint32_t occupied = even_size(size);
     ++movie_state.frame_number;
 
     if (movie_state.break_requested || (key_waiting() && read_key() == escape_key)) {
@@ -75,10 +74,10 @@ void play_frame(movie_file* file, uint32_t size, int kind)
             skip_chunk(file, size);
             return;
         }
-        read_frame(file, occupied);
+        read_chunk_into_frame_buffer(file, size);
     } else {
         // CD-ROM: never seek over video data; a late frame is read but not drawn.
-        read_frame(file, occupied);
+        read_chunk_into_frame_buffer(file, size);
         pace_frame();
         if (movie_state.drop_pending) {
             movie_state.drop_pending = 0;

@@ -14,8 +14,6 @@ namespace {
 constexpr uint32_t avih_size = 56;
 constexpr uint32_t strh_size = 56;
 constexpr uint32_t bitmap_info_size = 40;
-constexpr uint16_t screen_width = 320;
-constexpr uint16_t screen_height = 200;
 
 [[noreturn]] void header_failed(const char* format, long first = 0, long second = 0)
 {

@@ -1,10 +1,11 @@
 // MS Video 1: one code per 4 x 4 block or per run of skipped blocks, bottom block row
 // first. The screen is the reference picture: a skipped block keeps what it shows.
 #include "avi/movie_state.h"
-#include "platform/platform.h"
 #include "video/dither_tables.h"
-#include "video/frame_data.h"
+#include "video/frame_reader.h"
 #include "video/renderers.h"
+#include "video/screen.h"
+#include "video/screen_writer.h"
 
 namespace {
 
@@ -35,22 +36,11 @@ constexpr uint32_t flag_lanes[16] = {lanes_of(0),  lanes_of(1),  lanes_of(2),  l
                                      lanes_of(6),  lanes_of(7),  lanes_of(8),  lanes_of(9), lanes_of(10), lanes_of(11),
                                      lanes_of(12), lanes_of(13), lanes_of(14), lanes_of(15)};
 
-// Row r of the block at `origin` (r counted up from the block's bottom row). A block whose
-// four rows lie inside the video segment is written a row at a time; one that crosses an
-// end of the segment wraps pixel by pixel, as 16-bit offsets do.
+// Row r of the block at `origin` (r counted up from the block's bottom row), column 0 in the
+// row's low byte.
 void put_row(uint16_t origin, unsigned r, uint32_t row)
 {
-    const uint32_t at = origin - screen_stride * r;
-    if (origin >= 3 * screen_stride && origin <= 0xFFFC) {
-        uint8_t* out = screen_memory + at;
-        out[0] = static_cast<uint8_t>(row);
-        out[1] = static_cast<uint8_t>(row >> 8);
-        out[2] = static_cast<uint8_t>(row >> 16);
-        out[3] = static_cast<uint8_t>(row >> 24);
-    } else {
-        for (unsigned c = 0; c < 4; ++c)
-            screen_memory[static_cast<uint16_t>(at + c)] = static_cast<uint8_t>(row >> (8 * c));
-    }
+    put_four(static_cast<uint16_t>(origin - screen_stride * r), row);
 }
 
 void fill_block(uint16_t origin, block_colour colour)
@@ -81,37 +71,36 @@ void paint_eight_colours(uint16_t origin, uint16_t flags, const block_colour* co
     }
 }
 
+// Colour k of a code's 16-bit colour data.
+uint16_t word_at(const uint8_t* bytes, unsigned k) { return static_cast<uint16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8); }
+
 bool is_skip(uint8_t high) { return high >= 0x84 && high <= 0x87; }
 
 uint16_t skip_blocks(uint16_t w) { return static_cast<uint16_t>(((w >> 8) - 0x84) * 256 + (w & 0xFF)); }
 
 // The walk over the codes, shared by all variants. `decode` reads one code's colour data
-// at `at`, paints its block and returns the bytes it took; `ends` tells an end code.
-// Codes are read only while they start inside the data; the last one may read up to 16
-// bytes into the buffer's guard.
+// from the reader and paints its block; `ends` tells an end code. Codes are read while
+// they start inside the data; colour data cut off by its end reads as 0.
 template <typename Ends, typename Decode>
 void walk_blocks(bool count_rows, Ends ends, Decode decode)
 {
     const uint16_t width = movie_state.frame_width;
     // A zero width would keep the row wrap turning for ever.
-    if (width == 0 || movie_state.frame_buffer == nullptr)
+    if (width == 0)
         return;
-    const uint8_t* data = movie_state.frame_buffer;
-    const uint32_t end = frame_data_end();
-    uint32_t read_pos = 0;
+    frame_reader in = reader_over_chunk();
     uint16_t block_x = 0;
     uint16_t block_row_offset = movie_state.bottom_row_offset;
     uint16_t rows_done = 0;
 
-    while (read_pos < end) {
-        const uint16_t w = frame_word(data, read_pos);
-        read_pos += 2;
+    while (bytes_left(in) > 0) {
+        const uint16_t w = read_word(in);
         if (ends(w, rows_done))
             return;
         if (is_skip(static_cast<uint8_t>(w >> 8))) {
             block_x = static_cast<uint16_t>(block_x + 4 * skip_blocks(w));
         } else {
-            read_pos += decode(w, data + read_pos, static_cast<uint16_t>(block_row_offset + block_x));
+            decode(w, in, static_cast<uint16_t>(block_row_offset + block_x));
             block_x = static_cast<uint16_t>(block_x + 4);
         }
         // The overshoot carries into the next block row.
@@ -130,21 +119,24 @@ void draw_msvc16_with(Map map)
 {
     const uint16_t height = movie_state.frame_height;
     auto ends = [height](uint16_t w, uint16_t rows_done) { return w == 0 && rows_done >= height; };
-    auto decode = [map](uint16_t w, const uint8_t* colour_data, uint16_t origin) -> uint32_t {
-        if (w >= 0x8000)
+    auto decode = [map](uint16_t w, frame_reader& in, uint16_t origin) {
+        if (w >= 0x8000) {
             // 8000h-83FFh and 8800h-FFFFh (the skips are taken out before): one colour.
             fill_block(origin, map(w));
-        else if ((frame_word(colour_data, 0) & 0x8000) == 0) {
-            paint_two_colours(origin, w, map(frame_word(colour_data, 0)), map(frame_word(colour_data, 2)));
-            return 4;
-        } else {
-            block_colour colours[8];
-            for (unsigned i = 0; i < 8; ++i)
-                colours[i] = map(frame_word(colour_data, 2 * i));
-            paint_eight_colours(origin, w, colours);
-            return 16;
+            return;
         }
-        return 0;
+        uint8_t spare[12];
+        const uint8_t* pair = read_bytes(in, 4, spare);
+        const uint16_t c0 = word_at(pair, 0);
+        if ((c0 & 0x8000) == 0) {
+            paint_two_colours(origin, w, map(c0), map(word_at(pair, 1)));
+            return;
+        }
+        block_colour colours[8] = {map(c0), map(word_at(pair, 1))};
+        const uint8_t* rest = read_bytes(in, 12, spare);
+        for (unsigned i = 2; i < 8; ++i)
+            colours[i] = map(word_at(rest, i - 2));
+        paint_eight_colours(origin, w, colours);
     };
     walk_blocks(true, ends, decode);
 }
@@ -154,22 +146,22 @@ void draw_msvc16_with(Map map)
 void draw_msvc8()
 {
     auto ends = [](uint16_t w, uint16_t) { return w == 0; };
-    auto decode = [](uint16_t w, const uint8_t* colour_data, uint16_t origin) -> uint32_t {
+    auto decode = [](uint16_t w, frame_reader& in, uint16_t origin) {
         const uint8_t high = static_cast<uint8_t>(w >> 8);
         auto same = [](uint8_t index) { return block_colour{index, index}; };
+        uint8_t spare[8];
         if (high >= 0x90) {
+            const uint8_t* bytes = read_bytes(in, 8, spare);
             block_colour colours[8];
             for (unsigned i = 0; i < 8; ++i)
-                colours[i] = same(colour_data[i]);
+                colours[i] = same(bytes[i]);
             paint_eight_colours(origin, w, colours);
-            return 8;
-        }
-        if (high >= 0x80) {
+        } else if (high >= 0x80) {
             fill_block(origin, same(static_cast<uint8_t>(w & 0xFF)));
-            return 0;
+        } else {
+            const uint8_t* bytes = read_bytes(in, 2, spare);
+            paint_two_colours(origin, w, same(bytes[0]), same(bytes[1]));
         }
-        paint_two_colours(origin, w, same(colour_data[0]), same(colour_data[1]));
-        return 2;
     };
     walk_blocks(false, ends, decode);
 }

@@ -1,9 +1,10 @@
 // RLE8, the run-length encoding of 8-bit DIBs: byte pairs, bottom row first. Pixels the
 // frame leaves out keep what earlier frames drew.
 #include "avi/movie_state.h"
-#include "platform/platform.h"
-#include "video/frame_data.h"
+#include "video/frame_reader.h"
 #include "video/renderers.h"
+#include "video/screen.h"
+#include "video/screen_writer.h"
 
 namespace {
 
@@ -17,45 +18,38 @@ enum : uint8_t {
 
 void draw_rle8()
 {
-    if (movie_state.frame_buffer == nullptr)
-        return;
-    const uint8_t* data = movie_state.frame_buffer;
-    // Every read stays inside the chunk's data: a code cut off by its end ends the frame.
-    const uint32_t end = frame_data_end();
+    frame_reader in = reader_over_chunk();
     const uint16_t width = movie_state.frame_width;
-    uint32_t read_pos = 0;
     uint16_t row_offset = movie_state.bottom_row_offset;
 
-    while (read_pos < end) {
+    while (bytes_left(in) > 0) {
         uint16_t run_x = 0;
         // A row that is filled exactly stays open for its end-of-line code; only a code
         // that carries the column past the width ends the row by itself.
         while (run_x <= width) {
-            if (end - read_pos < 2)
+            // A pair or an absolute run cut off by the end of the data ends the frame; a
+            // cut-off delta reads as 0 and draws nothing either.
+            if (bytes_left(in) < 2)
                 return;
-            const uint8_t n = data[read_pos];
-            const uint8_t m = data[read_pos + 1];
-            read_pos += 2;
+            const uint8_t n = read_byte(in);
+            const uint8_t m = read_byte(in);
+            const uint16_t at = static_cast<uint16_t>(row_offset + run_x);
             if (n > 0) {
-                for (uint16_t i = 0; i < n; ++i)
-                    screen_memory[static_cast<uint16_t>(row_offset + run_x + i)] = m;
+                fill_on_screen(at, m, n);
                 run_x = static_cast<uint16_t>(run_x + n);
             } else if (m == end_of_line) {
                 break;
             } else if (m == end_of_bitmap) {
                 return;
             } else if (m == delta) {
-                if (end - read_pos < 2)
-                    return;
-                run_x = static_cast<uint16_t>(run_x + data[read_pos]);
-                row_offset = static_cast<uint16_t>(row_offset - screen_stride * data[read_pos + 1]);
-                read_pos += 2;
+                run_x = static_cast<uint16_t>(run_x + read_byte(in));
+                row_offset = static_cast<uint16_t>(row_offset - screen_stride * read_byte(in));
             } else {
-                if (end - read_pos < m)
+                const uint8_t* pixels = take_bytes(in, m);
+                if (pixels == nullptr)
                     return;
-                for (uint16_t i = 0; i < m; ++i)
-                    screen_memory[static_cast<uint16_t>(row_offset + run_x + i)] = data[read_pos + i];
-                read_pos += m + (m & 1);
+                copy_to_screen(at, pixels, m);
+                skip_bytes(in, m & 1);
                 run_x = static_cast<uint16_t>(run_x + m);
             }
         }

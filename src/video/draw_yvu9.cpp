@@ -1,15 +1,35 @@
 // Raw YVU9: a Y plane of one byte a pixel, then V and U planes of one sample a 4 x 4
 // block, all top row first and without row padding.
 #include <algorithm>
-#include <cstring>
 
 #include "avi/movie_state.h"
-#include "platform/platform.h"
 #include "video/dither_tables.h"
-#include "video/frame_data.h"
+#include "video/frame_reader.h"
 #include "video/renderers.h"
+#include "video/screen.h"
+#include "video/screen_writer.h"
 
 namespace {
+
+// The three planes in frame_buffer, or false when its room does not hold them. Only whole
+// 4 x 4 blocks have a chroma sample; a ragged right or bottom edge is left as it was.
+struct yvu9_planes {
+    const uint8_t* y;
+    const uint8_t* v;
+    const uint8_t* u;
+};
+
+bool find_planes(yvu9_planes* planes)
+{
+    const uint32_t width = movie_state.frame_width;
+    const uint32_t height = movie_state.frame_height;
+    const uint32_t area = width * height;
+    frame_reader in = reader_over_room();
+    planes->y = take_bytes(in, area);
+    planes->v = take_bytes(in, area / 16);
+    planes->u = take_bytes(in, (width / 4) * (height / 4));
+    return planes->y != nullptr && planes->v != nullptr && planes->u != nullptr;
+}
 
 // The planes are addressed with 32-bit offsets, so that a 320 x 200 frame (72,000 bytes)
 // draws whole when the buffer holds it. `even` and `odd` name the reductions (in
@@ -18,37 +38,37 @@ namespace {
 void draw_blocks(int even, int odd)
 {
     const uint32_t width = movie_state.frame_width;
-    const uint32_t height = movie_state.frame_height;
-    // Only whole 4 x 4 blocks have a chroma sample; a ragged right or bottom edge is left
-    // as it was.
     const uint32_t blocks_across = width / 4;
-    const uint32_t blocks_down = height / 4;
-    const uint32_t v_plane = width * height;
-    const uint32_t u_plane = v_plane + v_plane / 16;
-    if (u_plane + blocks_across * blocks_down > movie_state.frame_buffer_room)
+    const uint32_t blocks_down = movie_state.frame_height / 4;
+    yvu9_planes planes;
+    if (!find_planes(&planes))
         return;
-    const uint8_t* y_plane = movie_state.frame_buffer;
-    const uint8_t* v_sample = y_plane + v_plane;
-    const uint8_t* u_sample = y_plane + u_plane;
+    const uint8_t* y_plane = planes.y;
+    const uint8_t* v_sample = planes.v;
+    const uint8_t* u_sample = planes.u;
     const dither_table_set& t = dither_tables;
-    const int reduction[2] = {even, odd};
+    const uint16_t top_left = movie_state.top_left_offset;
 
     for (uint32_t by = 0; by < blocks_down * 4; by += 4) {
         for (uint32_t bx = 0; bx < blocks_across * 4; bx += 4, ++v_sample, ++u_sample) {
-            // The chroma terms, once a block, folded into where the fields are looked up.
+            // The chroma terms, once a block, folded into where the fields are looked up:
+            // [0] for the pixels of equal parity, [1] for the others.
             const int red_add = yuv_field_offset + t.v_to_red[*v_sample];
-            const int green_sub = t.u_to_green[*u_sample] + t.v_to_green[*v_sample];
-            const int green_add = yuv_field_offset - green_sub;
+            const int green_add = yuv_field_offset - (t.u_to_green[*u_sample] + t.v_to_green[*v_sample]);
             const int blue_add = yuv_field_offset + t.u_to_blue[*u_sample];
+            const uint8_t* const red[2] = {yuv_fields.red[even] + red_add, yuv_fields.red[odd] + red_add};
+            const uint8_t* const green[2] = {yuv_fields.green[even] + green_add, yuv_fields.green[odd] + green_add};
+            const uint8_t* const blue[2] = {yuv_fields.blue[even] + blue_add, yuv_fields.blue[odd] + blue_add};
             for (uint32_t k = 0; k < 4; ++k) {
                 const uint8_t* y = y_plane + (by + k) * width + bx;
-                const uint16_t out = static_cast<uint16_t>(movie_state.top_left_offset + screen_stride * (by + k) + bx);
-                for (uint32_t m = 0; m < 4; ++m) {
-                    const int r = reduction[(m ^ k) & 1];
-                    screen_memory[static_cast<uint16_t>(out + m)] = static_cast<uint8_t>(
-                        yuv_fields.red[r][y[m] + red_add] | yuv_fields.green[r][y[m] + green_add] |
-                        yuv_fields.blue[r][y[m] + blue_add]);
-                }
+                const unsigned row_parity = k & 1;
+                write_screen(static_cast<uint16_t>(top_left + screen_stride * (by + k) + bx), 4,
+                             [=](uint8_t* out, uint32_t first, uint32_t n) {
+                                 for (uint32_t m = first; m < first + n; ++m) {
+                                     const unsigned p = (m & 1) ^ row_parity;
+                                     out[m - first] = static_cast<uint8_t>(red[p][y[m]] | green[p][y[m]] | blue[p][y[m]]);
+                                 }
+                             });
             }
         }
     }
@@ -72,27 +92,23 @@ void reduce_row_plain(uint8_t* __restrict out, const uint8_t* __restrict luma, c
 }
 
 // The chroma terms are still looked up once a block: they are only laid out a pixel each,
-// so that a whole row is reduced in one pass. Pictures as wide as the screen and rows that
-// stay in the video segment only; anything else takes the block by block path.
+// so that a whole row is reduced in one pass. Pictures up to widest_row pixels wide; a wider
+// one takes the block by block path.
 constexpr uint32_t widest_row = 1024;
 
 bool draw_blocks_plain()
 {
     const uint32_t width = movie_state.frame_width;
-    const uint32_t height = movie_state.frame_height;
     const uint32_t blocks_across = width / 4;
-    const uint32_t blocks_down = height / 4;
+    const uint32_t blocks_down = movie_state.frame_height / 4;
     const uint32_t span = blocks_across * 4;
-    const uint32_t last_row = movie_state.top_left_offset + screen_stride * (blocks_down * 4);
-    if (span > widest_row || last_row + span > 0x10000u)
+    if (span > widest_row)
         return false;
-    const uint32_t v_plane = width * height;
-    const uint32_t u_plane = v_plane + v_plane / 16;
-    if (u_plane + blocks_across * blocks_down > movie_state.frame_buffer_room)
+    yvu9_planes planes;
+    if (!find_planes(&planes))
         return true;
-    const uint8_t* y_plane = movie_state.frame_buffer;
-    const uint8_t* v_sample = y_plane + v_plane;
-    const uint8_t* u_sample = y_plane + u_plane;
+    const uint8_t* v_sample = planes.v;
+    const uint8_t* u_sample = planes.u;
     const dither_table_set& t = dither_tables;
     int16_t red_add[widest_row], green_sub[widest_row], blue_add[widest_row];
 
@@ -107,9 +123,16 @@ bool draw_blocks_plain()
                 blue_add[4 * b + m] = blue;
             }
         }
-        for (uint32_t k = 0; k < 4; ++k)
-            reduce_row_plain(screen_memory + movie_state.top_left_offset + screen_stride * (by + k),
-                             y_plane + (by + k) * width, red_add, green_sub, blue_add, span);
+        for (uint32_t k = 0; k < 4; ++k) {
+            const uint8_t* luma = planes.y + (by + k) * width;
+            const int16_t* red = red_add;
+            const int16_t* green = green_sub;
+            const int16_t* blue = blue_add;
+            const uint16_t at = static_cast<uint16_t>(movie_state.top_left_offset + screen_stride * (by + k));
+            write_screen(at, span, [=](uint8_t* out, uint32_t first, uint32_t n) {
+                reduce_row_plain(out, luma + first, red + first, green + first, blue + first, n);
+            });
+        }
     }
     return true;
 }
@@ -119,27 +142,16 @@ bool draw_blocks_plain()
 void draw_yvu9_gray()
 {
     const uint32_t width = movie_state.frame_width;
-    uint32_t rows = movie_state.frame_height;
-    if (width == 0 || movie_state.frame_buffer == nullptr)
-        return;
-    if (rows * width > movie_state.frame_buffer_room)
-        rows = movie_state.frame_buffer_room / width;
-    const uint8_t* source = movie_state.frame_buffer;
+    frame_reader in = reader_over_room();
+    const uint32_t rows_held = records_left(in, width);
+    const uint32_t rows = rows_held < movie_state.frame_height ? rows_held : movie_state.frame_height;
     uint16_t row_start = movie_state.top_left_offset;
-    for (uint32_t y = 0; y < rows; ++y, row_start = static_cast<uint16_t>(row_start + screen_stride), source += width) {
-        if (row_start + width <= 0x10000u) {
-            std::memcpy(screen_memory + row_start, source, width);
-        } else {
-            for (uint32_t x = 0; x < width; ++x)
-                screen_memory[static_cast<uint16_t>(row_start + x)] = source[x];
-        }
-    }
+    for (uint32_t y = 0; y < rows; ++y, row_start = static_cast<uint16_t>(row_start + screen_stride))
+        copy_to_screen(row_start, take_bytes(in, width), width);
 }
 
 void draw_yvu9_color()
 {
-    if (movie_state.frame_buffer == nullptr)
-        return;
     if (movie_state.dither_mode)
         draw_blocks(1, 2);
     else if (!draw_blocks_plain())

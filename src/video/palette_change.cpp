@@ -1,3 +1,4 @@
+#include "avi/data_dispatch.h"
 #include "avi/movie_state.h"
 #include "avi/riff_reader.h"
 #include "video/screen.h"
@@ -7,18 +8,13 @@
 void apply_palette_change(movie_file* file, uint32_t size)
 {
     movie_state.chunk_length = size;
-    const uint32_t occupied = even_size(size);
     uint8_t* const data = movie_state.frame_buffer;
     if (data == nullptr) {
         // No video stream header came before it: there is nowhere to read it to.
         skip_chunk(file, size);
         return;
     }
-    const uint32_t capacity = movie_state.frame_buffer_room;
-    const uint32_t taken = occupied < capacity ? occupied : capacity;
-    movie_read(file, data, taken);
-    if (taken < occupied)
-        movie_seek(file, occupied - taken);
+    const uint32_t taken = read_chunk_into_frame_buffer(file, size);
     if (size < 4)
         return;
 

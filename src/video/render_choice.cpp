@@ -27,7 +27,7 @@ void render_compressed()
 
 }  // namespace
 
-void render_frame(int kind)
+void render_frame(frame_kind kind)
 {
     switch (kind) {
     case frame_uncompressed:
@@ -45,6 +45,7 @@ void render_frame(int kind)
     case frame_rle:
         draw_rle8();
         break;
+    case frame_indeo:
     default:
         show_unsupported_codec();
         break;

@@ -2,6 +2,10 @@
 // geometry from movie_state and writes screen_memory directly.
 #pragma once
 
+#include <cstdint>
+
+#include "avi/data_dispatch.h"
+
 void draw_dib();
 void draw_dib8();
 void draw_yvu9_gray();
@@ -15,5 +19,5 @@ void show_unsupported_codec();
 // Made nonzero by the first notice: the pattern and texts are drawn once a run.
 extern uint16_t notice_drawn;
 
-// Calls the renderer for a frame of this kind (frame_kind), codec, depth and options.
-void render_frame(int kind);
+// Calls the renderer for a frame of this kind, codec, depth and options.
+void render_frame(frame_kind kind);

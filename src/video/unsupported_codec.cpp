@@ -5,6 +5,8 @@
 #include "avi/movie_state.h"
 #include "platform/platform.h"
 #include "video/renderers.h"
+#include "video/screen.h"
+#include "video/screen_writer.h"
 
 uint16_t notice_drawn;
 
@@ -24,13 +26,15 @@ void draw_stripes()
     const uint16_t width = movie_state.frame_width;
     const uint16_t height = movie_state.frame_height;
     uint16_t row_start = movie_state.top_left_offset;
-    for (uint16_t y = 0; y < height; ++y) {
+    for (uint16_t y = 0; y < height; ++y, row_start = static_cast<uint16_t>(row_start + screen_stride)) {
         const bool edge_row = y == 0 || y == height - 1;
-        for (uint16_t x = 0; x < width; ++x) {
-            if (edge_row || x == 0 || x == width - 1 || ((x + y) & 8))
-                screen_memory[static_cast<uint16_t>(row_start + x)] = notice_colour;
-        }
-        row_start = static_cast<uint16_t>(row_start + 320);
+        // Pixels between the stripes keep what the screen showed.
+        write_screen(row_start, width, [=](uint8_t* out, uint32_t first, uint32_t n) {
+            for (uint32_t x = first; x < first + n; ++x) {
+                if (edge_row || x == 0 || x == width - 1u || ((x + y) & 8))
+                    out[x - first] = notice_colour;
+            }
+        });
     }
 }
 
