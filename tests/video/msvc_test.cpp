@@ -119,6 +119,36 @@ TEST(MsVideo1, ExtraBlockRowsAreDrawnAboveThePicture)
     EXPECT_EQ(frame.bottom_row(4, 4), bytes(4, 0xE0));
 }
 
+TEST(MsVideo1, ColourDataCutOffByTheChunksEndReadsAsZero)
+{
+    // The bytes behind the chunk are an earlier frame's (99h here): none of them is drawn.
+    struct cut_case {
+        const char* name;
+        void (*draw)();
+        uint16_t bit_count;
+        bytes data;
+        bytes rows[4];  // bottom row first
+    };
+    const cut_case cases[] = {
+        // Two colours, flags 1234h, c0 = AAh, c1 missing.
+        {"8 bit", draw_msvc8, 8, {0x34, 0x12, 0xAA},
+         {{0, 0, 0xAA, 0}, {0xAA, 0xAA, 0, 0}, {0, 0xAA, 0, 0}, {0xAA, 0, 0, 0}}},
+        // Eight colours, flags 00FFh, c0 red, c1 blue, c2 to c7 missing.
+        {"16 bit", draw_msvc16, 16, {0xFF, 0x00, 0x00, 0xFC, 0x1F, 0x00},
+         {{0xE0, 0xE0, 0, 0}, {0xE0, 0xE0, 0, 0}, bytes(4, 0), bytes(4, 0)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame_fixture frame(4, 4, c.bit_count);
+        frame.fill_screen(0x11);
+        frame.buffer.assign(frame.buffer.size(), 0x99);
+        frame.load(c.data);
+        c.draw();
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(frame.bottom_row(row, 4), c.rows[row]) << "row " << row;
+    }
+}
+
 TEST(MsVideo1, ZeroWidthDrawsNothingAndEnds)
 {
     frame_fixture frame(0, 4, 16);
