@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Times the player against ffmpeg decoding the same movies, and against a plain read of
-# the same number of 64,000-byte frames, and reports both processes' peak memory.
+# the same number of 64,000-byte frames, and reports both processes' peak memory. ffmpeg
+# makes the movies; the RLE8 one (ffmpeg has no RLE8 encoder) is made by make_movie from
+# ffmpeg's pictures.
 #
 #   bench/compare.sh [BUILD_DIR] [FRAMES] [RUNS]
 #
@@ -20,13 +22,14 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# name, size, ffmpeg's encoder options
+# name, size, ffmpeg's encoder options (or "make_movie" and make_movie's options)
 movies=(
   "msvc-160x120|160x120|-c:v msvideo1"
   "msvc-320x200|320x200|-c:v msvideo1"
   "pal8-320x200|320x200|-c:v rawvideo -pix_fmt pal8"
   "bgr24-320x200|320x200|-c:v rawvideo -pix_fmt bgr24"
   "yvu9-320x200|320x200|-c:v rawvideo -pix_fmt yuv410p -vtag YVU9"
+  "rle8-320x200|320x200|make_movie --codec=rle"
 )
 
 # Seconds of wall time (bash's microsecond clock) and peak resident kilobytes (GNU time)
@@ -45,10 +48,20 @@ for entry in "${movies[@]}"; do
   IFS='|' read -r name size options <<<"$entry"
   source="$work/$name.avi"
   played="$work/$name-played.avi"
-  # shellcheck disable=SC2086
-  ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=$size:rate=15" -frames:v "$frames" \
-    $options "$source"
-  "$make_movie" rewrap "$source" "$played" >/dev/null 2>&1
+  if [[ $options == make_movie* ]]; then
+    mkdir "$work/$name"
+    ffmpeg -hide_banner -loglevel error -f lavfi -i "testsrc2=size=$size:rate=15" -frames:v "$frames" \
+      "$work/$name/frame-%04d.png"
+    # shellcheck disable=SC2086
+    "$make_movie" pictures ${options#make_movie} "$work/$name/frame-%04d.png" "$played" >/dev/null
+    rm -r "${work:?}/$name"
+    source=$played
+  else
+    # shellcheck disable=SC2086
+    ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=$size:rate=15" -frames:v "$frames" \
+      $options "$source"
+    "$make_movie" rewrap "$source" "$played" >/dev/null 2>&1
+  fi
 
   : >"$work/ours"; : >"$work/theirs"; : >"$work/read"
   for ((i = 0; i < runs; i++)); do
