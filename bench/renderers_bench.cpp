@@ -17,7 +17,7 @@ namespace {
 constexpr uint16_t width = 320;
 constexpr uint16_t height = 200;
 
-std::vector<uint8_t> frame_buffer_storage(0x30000 + frame_buffer_guard);
+std::vector<uint8_t> frame_buffer_storage(0x30000);
 
 void set_up(uint16_t bit_count, const std::vector<uint8_t>& data, bool gray = false, bool dither = false)
 {

@@ -65,9 +65,7 @@ void allocate_frame_buffer()
 {
     const uint32_t size = movie_state.frame_buffer_size;
     const uint32_t room = size > frame_buffer_least_room ? size : frame_buffer_least_room;
-    const bool too_large = room > UINT32_MAX - frame_buffer_guard;
-    const far_pointer block =
-        size == 0 || too_large ? far_pointer{0, 0} : far_alloc(room + frame_buffer_guard);
+    const far_pointer block = size == 0 ? far_pointer{0, 0} : far_alloc(room);
     if (far_is_null(block))
         header_failed("can't allocate %ld bytes for video buffer ...", as_long(size));
     movie_state.frame_buffer = far_bytes(block);

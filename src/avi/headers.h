@@ -6,10 +6,8 @@
 #include "platform/platform.h"
 
 // frame_buffer has room for at least one whole 64 KiB segment (chunks are addressed with
-// 16-bit offsets), and behind its room a guard of zeros that a decoder may read into when
-// the last code of a frame is cut off.
+// 16-bit offsets). The renderers read it only through a frame_reader, never past its room.
 constexpr uint32_t frame_buffer_least_room = 0x10000;
-constexpr uint32_t frame_buffer_guard = 64;
 
 void read_avih(movie_file* file, uint32_t size);
 void read_strh(movie_file* file, uint32_t size);

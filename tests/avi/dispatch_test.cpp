@@ -17,7 +17,7 @@ namespace {
 namespace mm = make_movie;
 
 struct dispatch_fixture {
-    std::vector<uint8_t> buffer = std::vector<uint8_t>(frame_buffer_least_room + frame_buffer_guard);
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(frame_buffer_least_room);
 
     explicit dispatch_fixture(uint16_t width = 4, uint16_t height = 1)
     {

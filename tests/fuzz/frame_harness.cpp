@@ -54,9 +54,9 @@ bool load_frame(const uint8_t* input, size_t size, const char* codec)
     state.chunk_length = frame->chunk_length;
     state.frame_buffer_size = frame->buffer_size;
 
-    // As the header reader sizes it: at least one whole segment, and the zeroed guard.
+    // As the header reader sizes it: at least one whole segment.
     const uint32_t room = std::max(frame->buffer_size, frame_buffer_least_room);
-    frame_memory = std::make_unique<uint8_t[]>(room + frame_buffer_guard);
+    frame_memory = std::make_unique<uint8_t[]>(room);
     const size_t held = std::min<size_t>(frame->data_size, room);
     std::memcpy(frame_memory.get(), frame->data, held);
     state.frame_buffer = frame_memory.get();

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// Puts the input's frame into a fresh frame_buffer of exactly its room and guard (so that
-// AddressSanitizer sees any read beyond them) and its geometry into movie_state, with
+// Puts the input's frame into a fresh frame_buffer of exactly its room (so that
+// AddressSanitizer sees any read beyond it) and its geometry into movie_state, with
 // `codec` as the stream's codec. False for an input too short to hold the head.
 bool load_frame(const uint8_t* input, size_t size, const char* codec);

@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 
 struct frame_fixture {
-    std::vector<uint8_t> buffer = std::vector<uint8_t>(frame_buffer_least_room + frame_buffer_guard);
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(frame_buffer_least_room);
 
     frame_fixture(uint16_t width, uint16_t height, uint16_t bit_count = 8)
     {

@@ -59,7 +59,7 @@ TEST(VideoModes, GraphicsModeClearsTheScreen)
 
 // A 'pc' chunk in a file, followed by a marker.
 struct palette_chunk_fixture {
-    std::vector<uint8_t> buffer = std::vector<uint8_t>(frame_buffer_least_room + frame_buffer_guard);
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(frame_buffer_least_room);
 
     palette_chunk_fixture()
     {
