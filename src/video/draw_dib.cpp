@@ -18,6 +18,9 @@ uint16_t rows_held(const frame_reader& in, uint32_t stride)
     return rows < movie_state.frame_height ? static_cast<uint16_t>(rows) : movie_state.frame_height;
 }
 
+// The bytes of those rows, taken at once.
+const uint8_t* take_rows(frame_reader& in, uint16_t rows, uint32_t stride) { return take_bytes(in, rows * stride); }
+
 // One loop a path: the pixel's mapping is fixed before the first row, so no pixel pays
 // for the options. `map` takes the pixel's bytes and its dither phase. The frame and the
 // screen never overlap: saying so lets the compiler work on many pixels at once.
@@ -34,8 +37,9 @@ void draw_rows(frame_reader in, uint32_t stride, Map map)
     const uint16_t width = movie_state.frame_width;
     const uint16_t rows = rows_held(in, stride);
     uint16_t row_start = movie_state.bottom_row_offset;
+    const uint8_t* pixels = take_rows(in, rows, stride);
     for (uint16_t j = 0; j < rows; ++j, row_start = static_cast<uint16_t>(row_start - screen_stride)) {
-        const uint8_t* row = take_bytes(in, stride);
+        const uint8_t* row = pixels + j * stride;
         const unsigned row_phase = j & 1;
         write_screen(row_start, width, [row, row_phase, map](uint8_t* out, uint32_t first, uint32_t n) {
             map_row<bytes_per_pixel>(out, row + first * bytes_per_pixel, n, row_phase ^ (first & 1), map);
@@ -61,8 +65,9 @@ void draw_plain_bgr(frame_reader in, uint32_t stride, uint32_t bytes_per_pixel)
 {
     const uint16_t rows = rows_held(in, stride);
     uint16_t row_start = movie_state.bottom_row_offset;
+    const uint8_t* pixels = take_rows(in, rows, stride);
     for (uint16_t j = 0; j < rows; ++j, row_start = static_cast<uint16_t>(row_start - screen_stride)) {
-        const uint8_t* row = take_bytes(in, stride);
+        const uint8_t* row = pixels + j * stride;
         write_screen(row_start, movie_state.frame_width, [row, bytes_per_pixel](uint8_t* out, uint32_t first, uint32_t n) {
             reduce_row_bgr(out, row + first * bytes_per_pixel, n, bytes_per_pixel);
         });
@@ -105,8 +110,9 @@ void draw_packed_indices(unsigned bits)
     const unsigned per_byte = 8 / bits;
     const uint8_t mask = static_cast<uint8_t>((1u << bits) - 1);
     uint16_t row_start = movie_state.bottom_row_offset;
+    const uint8_t* pixels = take_rows(in, rows, stride);
     for (uint16_t j = 0; j < rows; ++j, row_start = static_cast<uint16_t>(row_start - screen_stride)) {
-        const uint8_t* row = take_bytes(in, stride);
+        const uint8_t* row = pixels + j * stride;
         write_screen(row_start, movie_state.frame_width, [=](uint8_t* out, uint32_t first, uint32_t n) {
             for (uint32_t i = first; i < first + n; ++i)
                 out[i - first] = static_cast<uint8_t>((row[i / per_byte] >> (8 - bits * (i % per_byte + 1))) & mask);
@@ -124,8 +130,9 @@ void draw_dib8()
     frame_reader in = reader_over_room();
     const uint16_t rows = rows_held(in, stride);
     uint16_t row_start = movie_state.bottom_row_offset;
-    for (uint16_t j = 0; j < rows; ++j, row_start = static_cast<uint16_t>(row_start - screen_stride))
-        copy_to_screen(row_start, take_bytes(in, stride), stride);
+    const uint8_t* row = take_rows(in, rows, stride);
+    for (uint16_t j = 0; j < rows; ++j, row += stride, row_start = static_cast<uint16_t>(row_start - screen_stride))
+        copy_to_screen(row_start, row, stride);
 }
 
 void draw_dib()
