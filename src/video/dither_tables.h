@@ -31,9 +31,6 @@ extern yuv_field_set yuv_fields;
 
 void build_dither_tables();
 
-// Adjacent pixels along a row or a column alternate phases: a checkerboard.
-inline unsigned dither_phase(unsigned x, unsigned y) { return (x ^ y) & 1; }
-
 inline uint8_t map_rgb_plain(uint8_t r, uint8_t g, uint8_t b)
 {
     return static_cast<uint8_t>((r & 0xE0) | ((g >> 3) & 0x1C) | (b >> 6));

@@ -76,12 +76,4 @@ TEST(DitherTables, Plain555EqualsPlainRgbOfTheWidenedComponents)
     }
 }
 
-TEST(DitherTables, PhaseIsACheckerboard)
-{
-    EXPECT_EQ(dither_phase(0, 0), 0u);
-    EXPECT_EQ(dither_phase(1, 0), 1u);
-    EXPECT_EQ(dither_phase(0, 1), 1u);
-    EXPECT_EQ(dither_phase(7, 3), 0u);
-}
-
 }  // namespace
