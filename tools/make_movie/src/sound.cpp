@@ -72,25 +72,27 @@ std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels, uin
     const size_t align = channels ? channels : 1;
     std::vector<size_t> sizes;
     size_t given = 0;
+    // Adds a chunk of up to `want` bytes and gives its size.
     auto take = [&](size_t want) {
         want = std::min(want, total_bytes - given);
         sizes.push_back(want);
-        given += want;
+        return want;
     };
     if (chunk_bytes > 0) {
-        while (given < total_bytes) take(chunk_bytes);
+        while (given < total_bytes) given += take(chunk_bytes);
         return sizes;
     }
     if (micro_sec_per_frame == 0 || samples_per_sec == 0) {
-        while (given < total_bytes) take(align);
+        while (given < total_bytes) given += take(align);
         return sizes;
     }
-    // Sample frames up to the end of frame k: exactly rounded, so every sum is exact.
+    // Sample frames up to the end of the k-th frame: exactly rounded, so every sum is exact.
     size_t frames_given = 0;
-    for (uint64_t k = 0; given < total_bytes; ++k) {
-        const size_t until = size_t(((k + 1) * micro_sec_per_frame * uint64_t(samples_per_sec) + 500000) / 1000000);
-        take((until - frames_given) * align);
+    for (uint64_t k = 1; given < total_bytes; ++k) {
+        const size_t until = size_t((k * micro_sec_per_frame * uint64_t(samples_per_sec) + 500000) / 1000000);
+        const size_t want = (until - frames_given) * align;
         frames_given = until;
+        given += take(want);
     }
     return sizes;
 }
