@@ -16,8 +16,15 @@ fi
 total=$1
 jobs=${FUZZ_JOBS:-1}
 
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz >/dev/null
+# The build's output is shown only when it fails.
+build_log=$(mktemp)
+if ! { cmake --preset fuzz && cmake --build --preset fuzz; } >"$build_log" 2>&1; then
+  tail -40 "$build_log" >&2
+  rm -f "$build_log"
+  echo "bench/fuzz.sh: the fuzz build failed" >&2
+  exit 1
+fi
+rm -f "$build_log"
 
 build=build/fuzz
 bin=$build/tests/fuzz
