@@ -27,8 +27,14 @@ const uint8_t* take_rows(frame_reader& in, uint16_t rows, uint32_t stride) { ret
 template <uint32_t bytes_per_pixel, typename Map>
 void map_row(uint8_t* __restrict out, const uint8_t* __restrict pixel, uint32_t width, unsigned phase, Map map)
 {
-    for (size_t i = 0; i < width; ++i)
-        out[i] = map(pixel + i * bytes_per_pixel, phase ^ static_cast<unsigned>(i & 1));
+    // Two pixels a step, one of each phase.
+    size_t i = 0;
+    for (; i + 1 < width; i += 2) {
+        out[i] = map(pixel + i * bytes_per_pixel, phase);
+        out[i + 1] = map(pixel + (i + 1) * bytes_per_pixel, phase ^ 1);
+    }
+    if (i < width)
+        out[i] = map(pixel + i * bytes_per_pixel, phase);
 }
 
 template <uint32_t bytes_per_pixel, typename Map>

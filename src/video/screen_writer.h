@@ -35,43 +35,9 @@ inline void write_screen(uint16_t at, uint32_t count, Put put)
         write_screen_wrapping(at, count, put);
 }
 
-// Most runs of a coded frame are short: those are written in 8-byte stores, the last one
-// overlapping the one before, which costs less than starting the string instructions a
-// compiler puts in for a memset or memcpy of a small size. Longer spans are left to them.
-constexpr uint32_t short_span = 64;
-
-inline void copy_bytes(uint8_t* out, const uint8_t* source, uint32_t n)
-{
-    if (n > short_span) {
-        std::memcpy(out, source, n);
-    } else if (n >= 8) {
-        for (uint32_t i = 0; i + 8 < n; i += 8)
-            std::memcpy(out + i, source + i, 8);
-        std::memcpy(out + n - 8, source + n - 8, 8);
-    } else {
-        for (uint32_t i = 0; i < n; ++i)
-            out[i] = source[i];
-    }
-}
-
-inline void fill_bytes(uint8_t* out, uint8_t value, uint32_t n)
-{
-    if (n > short_span) {
-        std::memset(out, value, n);
-    } else if (n >= 8) {
-        const uint64_t eight = value * 0x0101010101010101ull;
-        for (uint32_t i = 0; i + 8 < n; i += 8)
-            std::memcpy(out + i, &eight, 8);
-        std::memcpy(out + n - 8, &eight, 8);
-    } else {
-        for (uint32_t i = 0; i < n; ++i)
-            out[i] = value;
-    }
-}
-
 inline void copy_to_screen(uint16_t at, const uint8_t* source, uint32_t count)
 {
-    write_screen(at, count, [source](uint8_t* out, uint32_t first, uint32_t n) { copy_bytes(out, source + first, n); });
+    write_screen(at, count, [source](uint8_t* out, uint32_t first, uint32_t n) { std::memcpy(out, source + first, n); });
 }
 
 // Four pixels given as a word, the first in its low byte: a row of a 4 x 4 block.
@@ -81,9 +47,4 @@ inline void put_four(uint16_t at, uint32_t pixels)
         for (uint32_t c = 0; c < n; ++c)
             out[c] = static_cast<uint8_t>(pixels >> (8 * (first + c)));
     });
-}
-
-inline void fill_on_screen(uint16_t at, uint8_t value, uint32_t count)
-{
-    write_screen(at, count, [value](uint8_t* out, uint32_t, uint32_t n) { fill_bytes(out, value, n); });
 }

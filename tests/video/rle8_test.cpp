@@ -48,6 +48,35 @@ TEST(Rle8, DecodesRunsDeltasAndRowEnds)
     }
 }
 
+TEST(Rle8, RunsOfEveryLengthAreWrittenWhole)
+{
+    // Runs and absolute runs shorter than 8, of 8 to 64 and longer (written three ways),
+    // side by side on one row: each covers its own pixels and no more.
+    const int lengths[] = {3, 8, 13, 64, 65, 200};
+    bytes data;
+    bytes expected;
+    for (int n : lengths) {
+        data.insert(data.end(), {static_cast<uint8_t>(n), static_cast<uint8_t>(n)});
+        expected.insert(expected.end(), n, static_cast<uint8_t>(n));
+        data.insert(data.end(), {0, static_cast<uint8_t>(n)});
+        for (int i = 0; i < n; ++i) {
+            data.push_back(static_cast<uint8_t>(0x80 + i));
+            expected.push_back(static_cast<uint8_t>(0x80 + i));
+        }
+        if (n & 1)
+            data.push_back(0xEE);
+    }
+    data.insert(data.end(), {0, 1});
+    frame_fixture frame(static_cast<uint16_t>(expected.size()), 1);
+    frame.fill_screen(0x11);
+    frame.load(data);
+    draw_rle8();
+    bytes row = frame.bottom_row(0, static_cast<int>(expected.size()) + 1);
+    EXPECT_EQ(row.back(), 0x11);
+    row.pop_back();
+    EXPECT_EQ(row, expected);
+}
+
 TEST(Rle8, ReadsStopAtTheEndOfTheData)
 {
     // An absolute run of 200 bytes announced by the last two bytes of the chunk: none of
