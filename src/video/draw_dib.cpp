@@ -24,9 +24,14 @@ const uint8_t* take_rows(frame_reader& in, uint16_t rows, uint32_t stride) { ret
 // One loop a path: the pixel's mapping is fixed before the first row, so no pixel pays
 // for the options. `map` takes the pixel's bytes and its dither phase. The frame and the
 // screen never overlap: saying so lets the compiler work on many pixels at once.
-template <uint32_t bytes_per_pixel, typename Map>
+template <uint32_t bytes_per_pixel, bool dithered, typename Map>
 void map_row(uint8_t* __restrict out, const uint8_t* __restrict pixel, uint32_t width, unsigned phase, Map map)
 {
+    if (!dithered) {
+        for (size_t i = 0; i < width; ++i)
+            out[i] = map(pixel + i * bytes_per_pixel, 0);
+        return;
+    }
     // Two pixels a step, one of each phase.
     size_t i = 0;
     for (; i + 1 < width; i += 2) {
@@ -37,7 +42,7 @@ void map_row(uint8_t* __restrict out, const uint8_t* __restrict pixel, uint32_t 
         out[i] = map(pixel + i * bytes_per_pixel, phase);
 }
 
-template <uint32_t bytes_per_pixel, typename Map>
+template <uint32_t bytes_per_pixel, bool dithered, typename Map>
 void draw_rows(frame_reader in, uint32_t stride, Map map)
 {
     const uint16_t width = movie_state.frame_width;
@@ -48,7 +53,7 @@ void draw_rows(frame_reader in, uint32_t stride, Map map)
         const uint8_t* row = pixels + j * stride;
         const unsigned row_phase = j & 1;
         write_screen(row_start, width, [row, row_phase, map](uint8_t* out, uint32_t first, uint32_t n) {
-            map_row<bytes_per_pixel>(out, row + first * bytes_per_pixel, n, row_phase ^ (first & 1), map);
+            map_row<bytes_per_pixel, dithered>(out, row + first * bytes_per_pixel, n, row_phase ^ (first & 1), map);
         });
     }
 }
@@ -85,9 +90,9 @@ void draw_true_colour(frame_reader in, uint32_t stride)
 {
     // 24 bits: blue, green, red; 32 bits: blue, green, red, unused.
     if (movie_state.gray_mode)
-        draw_rows<bytes_per_pixel>(in, stride, [](const uint8_t* p, unsigned) { return p[1]; });
+        draw_rows<bytes_per_pixel, false>(in, stride, [](const uint8_t* p, unsigned) { return p[1]; });
     else if (movie_state.dither_mode)
-        draw_rows<bytes_per_pixel>(in, stride, [](const uint8_t* p, unsigned phase) {
+        draw_rows<bytes_per_pixel, true>(in, stride, [](const uint8_t* p, unsigned phase) {
             return map_rgb_dither(phase, p[2], p[1], p[0]);
         });
     else
@@ -98,13 +103,13 @@ void draw_555(frame_reader in, uint32_t stride)
 {
     auto word = [](const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); };
     if (movie_state.gray_mode)
-        draw_rows<2>(in, stride, [word](const uint8_t* p, unsigned) {
+        draw_rows<2, false>(in, stride, [word](const uint8_t* p, unsigned) {
             return static_cast<uint8_t>((word(p) >> 2) & 0xF8);
         });
     else if (movie_state.dither_mode)
-        draw_rows<2>(in, stride, [word](const uint8_t* p, unsigned phase) { return map_555_dither(phase, word(p)); });
+        draw_rows<2, true>(in, stride, [word](const uint8_t* p, unsigned phase) { return map_555_dither(phase, word(p)); });
     else
-        draw_rows<2>(in, stride, [word](const uint8_t* p, unsigned) { return map_555_plain(word(p)); });
+        draw_rows<2, false>(in, stride, [word](const uint8_t* p, unsigned) { return map_555_plain(word(p)); });
 }
 
 // 1, 2 and 4 bits a pixel: palette indices packed from the byte's top bits down.
