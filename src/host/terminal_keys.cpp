@@ -1,6 +1,6 @@
 #include "host/terminal_keys.h"
 
-#include "platform/pc/stream_keys.h"
+#include "host/stream_keys.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Where the BIOS keyboard's keys come from: a key script, the host's standard input, or a
-// window. The keyboard asks a source for keys at console calls only.
+// Where the BIOS keyboard's keys come from: a key script, or a source the host sets (its
+// standard input, a window). The keyboard asks a source for keys at console calls only.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,5 @@
 #include "platform/pc/machine.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -12,17 +10,16 @@
 #include "platform/pc/cpu.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/memory.h"
-#include "platform/pc/stream_keys.h"
 
 namespace {
 
 std::unique_ptr<pc_machine> booted;
 
+// The host gives the machine its keys: a script, or a source of its own set after boot.
+// Until then the keyboard is an empty script, at whose end every key wait gets Enter.
 std::unique_ptr<key_source> boot_key_source(const machine_config& config)
 {
-    if (config.key_script)
-        return std::make_unique<key_script_source>(*config.key_script);
-    return std::make_unique<stream_key_source>(STDIN_FILENO);
+    return std::make_unique<key_script_source>(config.key_script ? *config.key_script : std::vector<scripted_key>{});
 }
 
 }  // namespace

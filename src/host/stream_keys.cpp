@@ -1,4 +1,4 @@
-#include "platform/pc/stream_keys.h"
+#include "host/stream_keys.h"
 
 #include <cerrno>
 
