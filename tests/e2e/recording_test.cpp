@@ -55,6 +55,20 @@ recorded record(const std::string& name, std::vector<std::string> movie_argument
     return result;
 }
 
+// The DAC holds the movie's colours cut to 6 bits; the PNG widens them back.
+void expect_movie_palette(const indexed_png& screen)
+{
+    ASSERT_EQ(screen.palette.size(), 256u);
+    const mm::palette colours = movie_colours();
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t expected[3] = {colours[i].red, colours[i].green, colours[i].blue};
+        for (int c = 0; c < 3; ++c) {
+            const uint8_t v = expected[c] >> 2;
+            ASSERT_EQ(screen.palette[i][c], static_cast<uint8_t>(v << 2 | v >> 4)) << i << " " << c;
+        }
+    }
+}
+
 TEST(Recording, ScreensShowTheMovieInItsPalette)
 {
     const recorded r = record("palette", {}, "enter@1000");
@@ -89,16 +103,7 @@ TEST(Recording, ScreensShowTheMovieInItsPalette)
     EXPECT_EQ(screen.pixels[0], 0);
     EXPECT_EQ(screen.pixels[39 * 320 + 100], 0);
 
-    // The DAC holds the movie's colours cut to 6 bits; the PNG widens them back.
-    ASSERT_EQ(screen.palette.size(), 256u);
-    const mm::palette colours = movie_colours();
-    for (int i = 0; i < 256; ++i) {
-        const uint8_t expected[3] = {colours[i].red, colours[i].green, colours[i].blue};
-        for (int c = 0; c < 3; ++c) {
-            const uint8_t v = expected[c] >> 2;
-            ASSERT_EQ(screen.palette[i][c], static_cast<uint8_t>(v << 2 | v >> 4)) << i << " " << c;
-        }
-    }
+    expect_movie_palette(screen);
 
     const auto machine = read_key_values(r.folder / "machine.txt");
     EXPECT_EQ(machine.at("exit_code"), "0");
@@ -107,6 +112,16 @@ TEST(Recording, ScreensShowTheMovieInItsPalette)
     EXPECT_EQ(machine.at("vectors_changed"), "none");
     EXPECT_EQ(machine.at("pic_masks"), machine.at("pic_masks_boot"));
     EXPECT_EQ(machine.at("interrupts"), "on");
+}
+
+// -gray turns only true colour to gray: an 8-bit movie keeps its own palette.
+TEST(Recording, GrayLeavesAPalettisedMovieInItsOwnPalette)
+{
+    const recorded r = record("gray", {"-gray"}, "enter@1000");
+    ASSERT_EQ(r.run.exit_code, 0) << r.run.standard_error;
+    const auto rows = read_rows(r.folder / "screens.tsv");
+    ASSERT_GE(rows.size(), 2u);
+    expect_movie_palette(read_indexed_png(r.folder / rows.back()[3]));
 }
 
 TEST(Recording, ShellKeepsTheGraphicsScreenAndWritesTheKey)
