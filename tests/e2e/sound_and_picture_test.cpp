@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "make_movie/sound.h"
@@ -19,7 +18,6 @@ using namespace test_movies;
 namespace fs = std::filesystem;
 namespace mm = make_movie;
 
-using played_sound::file_bytes;
 using played_sound::movie_sound;
 
 // The recorded screens in capture order, a run of equal ones counted once.
@@ -31,7 +29,7 @@ std::vector<std::vector<uint8_t>> distinct_pictures(const fs::path& folder)
     std::vector<std::vector<uint8_t>> pictures;
     while (std::getline(rows, line)) {
         const std::string file = line.substr(line.rfind('\t') + 1);
-        std::vector<uint8_t> picture = file_bytes(folder / file);
+        std::vector<uint8_t> picture = read_bytes(folder / file);
         if (pictures.empty() || pictures.back() != picture)
             pictures.push_back(std::move(picture));
     }

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <thread>
 
 #include "child_process.h"
@@ -51,7 +50,7 @@ looks watch_the_middle(const std::function<std::string()>& look)
 void expect_the_whole_sound(const std::filesystem::path& played_file)
 {
     const std::vector<uint8_t> sound = played_sound::movie_sound(DEMO_MOVIE);
-    const std::vector<uint8_t> played = played_sound::file_bytes(played_file);
+    const std::vector<uint8_t> played = read_bytes(played_file);
     ASSERT_GT(sound.size(), 1000u);
     EXPECT_NE(played_sound::sound_start(played, sound), std::string::npos)
         << "the device did not play silence, the sound, silence: " << played_sound::first_difference(played, sound);

@@ -4,22 +4,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "riff_test_reader.h"
+#include "test_files.h"
 
 namespace played_sound {
 
 constexpr uint8_t silence = 0x80;
-
-inline std::vector<uint8_t> file_bytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 inline void collect_sound(const riff_test::parsed_chunk& list, std::vector<uint8_t>& out)
 {
@@ -35,7 +28,7 @@ inline void collect_sound(const riff_test::parsed_chunk& list, std::vector<uint8
 inline std::vector<uint8_t> movie_sound(const std::filesystem::path& movie)
 {
     std::vector<uint8_t> sound;
-    collect_sound(riff_test::parse(file_bytes(movie)).root, sound);
+    collect_sound(riff_test::parse(read_bytes(movie)).root, sound);
     return sound;
 }
 

@@ -80,6 +80,12 @@ std::string read_text(const std::filesystem::path& file)
     return text.str();
 }
 
+std::vector<uint8_t> read_bytes(const std::filesystem::path& file)
+{
+    const std::string text = read_text(file);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
 void write_bytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(file, std::ios::binary);

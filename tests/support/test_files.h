@@ -17,6 +17,7 @@ std::filesystem::path scratch_folder(const std::string& name);
 // key=value lines, as machine.txt holds them.
 std::map<std::string, std::string> read_key_values(const std::filesystem::path& file);
 std::string read_text(const std::filesystem::path& file);
+std::vector<uint8_t> read_bytes(const std::filesystem::path& file);
 void write_bytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 
 // This process's environment with `added` set (replacing) and `removed` left out, as

@@ -8,8 +8,6 @@ constexpr uint16_t dsp_reset = 0x6;
 constexpr uint16_t dsp_read_data = 0xA;
 constexpr uint16_t dsp_write = 0xC;
 constexpr uint16_t dsp_read_status = 0xE;
-// A port the card does not drive reads as the floating data bus.
-constexpr uint8_t floating_bus = 0xFF;
 
 }  // namespace
 
@@ -30,7 +28,8 @@ uint8_t sound_blaster_pro::read(uint16_t port)
     case dsp_read_data: return dsp_.read_data();
     case dsp_write: return dsp_.write_status();
     case dsp_read_status: return dsp_.read_status();
-    default: return floating_bus;
+    // A port the card does not drive reads as the floating data bus.
+    default: return port_bus::floating_bus;
     }
 }
 
