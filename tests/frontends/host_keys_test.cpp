@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "host/front_end.h"
-#include "host/host_keys.h"
+#include "host/front_ends/front_end.h"
+#include "host/main/host_keys.h"
 #include "written_pipe.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/front_end_module.h"
-#include "host/front_end_modules.h"
-#include "host/module_library.h"
+#include "host/front_ends/front_end_module.h"
+#include "host/front_ends/front_end_modules.h"
+#include "host/front_ends/module_library.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "test_files.h"

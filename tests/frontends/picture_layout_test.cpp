@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/picture_layout.h"
+#include "host/pictures/picture_layout.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "host/picture_layout.h"
-#include "host/picture_scaler.h"
-#include "host/screen_picture.h"
+#include "host/pictures/picture_layout.h"
+#include "host/pictures/picture_scaler.h"
+#include "host/pictures/screen_picture.h"
 
 namespace {
 

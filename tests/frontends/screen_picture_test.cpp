@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "host/screen_picture.h"
+#include "host/pictures/screen_picture.h"
 
 namespace {
 

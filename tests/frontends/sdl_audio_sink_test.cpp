@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "host/sdl_audio_sink.h"
+#include "host/window/sdl_audio_sink.h"
 #include "test_files.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "host/front_end_modules.h"
-#include "host/host_keys.h"
-#include "host/sdl_window.h"
+#include "host/front_ends/front_end_modules.h"
+#include "host/main/host_keys.h"
+#include "host/window/sdl_window.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 

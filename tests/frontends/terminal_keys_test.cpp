@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/terminal_keys.h"
+#include "host/terminal/terminal_keys.h"
 #include "written_pipe.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/window_keys.h"
+#include "host/window/window_keys.h"
 
 namespace {
 

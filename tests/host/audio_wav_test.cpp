@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/audio_track.h"
-#include "host/recorder.h"
-#include "host/wav_writer.h"
+#include "host/recording/audio_track.h"
+#include "host/recording/recorder.h"
+#include "host/recording/wav_writer.h"
 #include "platform/pc/machine.h"
 #include "platform/pc/memory.h"
 #include "platform/platform.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_main.h"
+#include "host/main/host_main.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 

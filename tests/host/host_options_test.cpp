@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/host_options.h"
+#include "host/options/host_options.h"
 
 namespace {
 

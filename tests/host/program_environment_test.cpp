@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/program_environment.h"
+#include "host/main/program_environment.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_main.h"
-#include "host/png_writer.h"
+#include "host/main/host_main.h"
+#include "host/recording/png_writer.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "test_files.h"

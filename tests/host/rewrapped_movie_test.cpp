@@ -12,7 +12,7 @@
 
 #include <sys/stat.h>
 
-#include "host/rewrapped_movie.h"
+#include "host/movie/rewrapped_movie.h"
 #include "make_movie/movie.h"
 #include "make_movie/rewrap.h"
 #include "platform/pc/machine.h"

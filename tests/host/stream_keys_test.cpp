@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "host/stream_keys.h"
+#include "host/terminal/stream_keys.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 

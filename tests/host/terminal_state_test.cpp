@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/terminal_state.h"
+#include "host/terminal/terminal_state.h"
 
 namespace {
 

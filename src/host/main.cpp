@@ -1,7 +1,0 @@
-#include "driver/program.h"
-#include "host/host_main.h"
-
-int main(int argc, char** argv)
-{
-    return host_main(argc, argv, program_main);
-}

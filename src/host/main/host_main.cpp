@@ -1,0 +1,257 @@
+#include "host/main/host_main.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <unistd.h>
+
+#include "host/main/escape_hatch.h"
+#include "host/front_ends/front_end.h"
+#include "host/front_ends/front_end_modules.h"
+#include "host/options/host_options.h"
+#include "host/movie/movie_hints.h"
+#include "host/main/program_environment.h"
+#include "host/recording/recorder.h"
+#include "host/movie/rewrapped_movie.h"
+#include "host/main/host_keys.h"
+#include "host/terminal/terminal_state.h"
+#include "platform/pc/machine.h"
+#include "platform/platform.h"
+
+#ifndef TRELUMO_VERSION
+#define TRELUMO_VERSION "unknown"
+#endif
+
+namespace {
+
+const char host_help[] =
+    "Usage: trelumo [HOST-OPTION]... MOVIE [OPTION]...\n"
+    "Plays an AVI movie on a virtual PC with VGA and a Sound Blaster Pro.\n"
+    "Host options, given before the movie (or ended by a lone --):\n"
+    "  --video=window|terminal|none  where the picture is shown (a window on a desktop,\n"
+    "                                else the terminal when output goes to one)\n"
+    "  --audio=device|none           where the sound goes (the audio device if one opens)\n"
+    "  --card=SETTINGS|none          the sound card's port, line and channel (A220 I5 D1)\n"
+    "  --cdrom=D                     drive D answers as a CD-ROM drive\n"
+    "  --record=DIR                  record screens and a machine report into DIR\n"
+    "                                (headless, simulated time)\n"
+    "  --time=real|simulated         the machine's clock (real; simulated with --record)\n"
+    "  --drive-rate=KIB              simulated time: the movie reads at KIB KiB a second\n"
+    "  --keys=SCRIPT                 keys for automation: a,esc,enter,space,ctrl-c,\n"
+    "                                ctrl-break or 0xHH, each optionally @N or @Tms\n"
+    "  --rewrap                      play the movie as make_movie rewrap would rewrite it\n"
+    "                                (one record a frame), made on the fly\n"
+    "  --scale=N, --fullscreen       the window's size (N x 320 x 240) and mode;\n"
+    "                                Alt+Enter or F11 toggles, closing it is Ctrl-Break\n"
+    "  --help, --version             this text; the version\n"
+    "The player's own usage:\n";
+
+void note(const std::string& text)
+{
+    std::fprintf(stderr, "trelumo: %s\n", text.c_str());
+}
+
+machine_config config_for(const host_options& options)
+{
+    machine_config config;
+    config.time = effective_time(options);
+    config.drive_rate_kib = options.drive_rate_kib.value_or(0);
+    config.key_script = options.keys;
+    config.cdrom_drive = options.cdrom_drive;
+    config.card = options.card;
+    config.environment = program_environment(options.card, std::getenv("BLASTER"));
+    return config;
+}
+
+// The player's argv: its name, then the host's arguments from the movie on. The player
+// lower-cases its options in place, so the strings are its own copies.
+std::vector<char*> program_arguments(int argc, char** argv, int first)
+{
+    static std::vector<std::string> storage;
+    storage.assign(1, "trelumo");
+    for (int i = first; i < argc; ++i)
+        storage.emplace_back(argv[i]);
+    std::vector<char*> pointers;
+    for (std::string& text : storage)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+window_settings window_for(const host_options& options, int argc, char** argv)
+{
+    window_settings window;
+    window.scale = options.scale;
+    window.fullscreen = options.fullscreen;
+    window.title = "TRELUMO";
+    if (options.program_first < argc)
+        window.title += " - " + std::filesystem::path(argv[options.program_first]).filename().string();
+    return window;
+}
+
+// The audio device plays in real time only: in simulated time the card has no device to
+// keep pace with.
+std::unique_ptr<audio_device> open_sound(const host_options& options)
+{
+    if (options.audio == audio_choice::none || options.record_dir)
+        return nullptr;
+    if (effective_time(options) != time_source::real) {
+        if (options.audio == audio_choice::device)
+            note("the audio device plays in real time only; playing no sound");
+        return nullptr;
+    }
+    std::string reason;
+    std::unique_ptr<audio_device> sound = load_audio_device(&reason);
+    if (!sound && options.audio == audio_choice::device)
+        note("cannot open the audio device (" + reason + "); playing no sound");
+    return sound;
+}
+
+// The program's movie: its first argument, when it names one ("?" asks for the usage).
+std::optional<std::string> program_movie(int argc, char** argv, int first)
+{
+    if (first >= argc || std::string_view(argv[first]) == "?")
+        return std::nullopt;
+    return std::string(argv[first]);
+}
+
+bool asks_for_report(int argc, char** argv, int first)
+{
+    for (int i = first + 1; i < argc; ++i) {
+        std::string option = argv[i];
+        for (char& c : option)
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+        if (option == "-info")
+            return true;
+    }
+    return false;
+}
+
+// At exit, after the front end has given the terminal back: the fresh line the shell's
+// prompt needs, then what the host can tell about a movie that did not play.
+void finish_on_the_terminal(int code, const std::optional<hint_context>& hints)
+{
+    machine_end_open_line_on_terminal();
+    if (!hints || (code != 0 && code != 5))
+        return;
+    hint_context context = *hints;
+    context.exit_code = code;
+    for (const std::string& hint : movie_hints(look_at_movie(context.movie, context.rewrapped), context))
+        note(hint);
+}
+
+}  // namespace
+
+int host_main(int argc, char** argv, program_entry entry)
+{
+    const host_parse parsed = parse_host_options(argc, argv);
+    if (!parsed.error.empty()) {
+        note(parsed.error);
+        std::fprintf(stderr, "Try 'trelumo --help' for more information.\n");
+        return 2;
+    }
+    const host_options& options = parsed.options;
+    if (options.version) {
+        std::printf("trelumo %s\n", TRELUMO_VERSION);
+        return 0;
+    }
+    if (options.help) {
+        std::fputs(host_help, stdout);
+        std::fflush(stdout);
+        machine_config config;
+        config.key_script.emplace();
+        machine_boot(config);
+        static std::vector<char*> usage_arguments;
+        usage_arguments = program_arguments(0, argv, 0);
+        machine_on_shutdown([](int) { machine_end_open_line_on_terminal(); });
+        entry(1, usage_arguments.data());
+        process_exit(0);
+    }
+
+    const std::optional<std::string> movie = program_movie(argc, argv, options.program_first);
+    machine_config config = config_for(options);
+    if (options.rewrap && movie) {
+        rewrap_opening opening = open_rewrapped(*movie);
+        if (!opening.refusal.empty()) {
+            note(opening.refusal);
+            return 2;
+        }
+        for (const std::string& warning : opening.warnings)
+            note("'" + *movie + "': " + warning);
+        if (opening.source)
+            config.served = served_movie{*movie, std::move(opening.source)};
+    }
+
+    static std::unique_ptr<recorder> recording;
+    if (options.record_dir) {
+        std::string error;
+        recording = recorder::open(*options.record_dir, &error);
+        if (!recording) {
+            note(error);
+            return 2;
+        }
+    }
+
+    terminal_install_restore();
+    escape_hatch_install();
+    std::string video_note;
+    static std::unique_ptr<front_end> screen;
+    screen = open_front_end(options.record_dir ? video_choice::none : options.video,
+                            window_for(options, argc, argv), &video_note);
+    const bool report_only = asks_for_report(argc, argv, options.program_first);
+    // Usage and the one-line report show no picture anyway.
+    const bool plays = movie && !report_only;
+    if (!video_note.empty() && (options.video != video_choice::automatic || plays))
+        note(video_note);
+    static std::unique_ptr<audio_device> sound = open_sound(options);
+
+    machine_boot(config);
+    machine_on_shutdown([](int) { escape_hatch_disarm(); });
+    machine_add_observer(screen.get());
+    if (sound) {
+        machine_set_audio_sink(sound.get());
+        machine_on_shutdown([](int) { sound->finish(); });
+    }
+    static std::optional<hint_context> hints;
+    if (movie)
+        hints = hint_context{*movie, 0, report_only, options.rewrap};
+    machine_on_shutdown([](int code) {
+        screen->shut_down();
+        terminal_restore();
+        finish_on_the_terminal(code, hints);
+    });
+    if (recording) {
+        machine_add_observer(recording.get());
+        machine_set_audio_sink(recording->audio());
+        machine_on_shutdown([](int code) {
+            recording->finish(code);
+            // A recording not written whole fails the run, whatever the program's own code
+            // (machine.txt keeps that one). The other shutdown steps have run.
+            if (recording->failed())
+                process_exit(3);
+        });
+    }
+    host_key_source* keys = nullptr;
+    if (!options.keys) {
+        // A terminal gives its keys one at a time and unechoed, as a PC keyboard does.
+        const bool terminal = terminal_raw_input(STDIN_FILENO);
+        auto source = std::make_unique<host_key_source>(screen.get(), terminal_key_reader(STDIN_FILENO, terminal));
+        keys = source.get();
+        machine_set_key_source(std::move(source));
+    }
+    static std::unique_ptr<escape_hatch_watch> hatch;
+    hatch = std::make_unique<escape_hatch_watch>(keys);
+    machine_add_observer(hatch.get());
+
+    static std::vector<char*> arguments;
+    arguments = program_arguments(argc, argv, options.program_first);
+    entry(static_cast<int>(arguments.size()) - 1, arguments.data());
+    // The player ends through process_exit; an entry that returns ends the same way.
+    process_exit(0);
+}
