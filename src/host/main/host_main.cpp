@@ -69,19 +69,41 @@ machine_config config_for(const host_options& options)
     return config;
 }
 
-// The player's argv: its name, then the host's arguments from the movie on. The player
-// lower-cases its options in place, so the strings are its own copies.
-std::vector<char*> program_arguments(int argc, char** argv, int first)
+// Everything a run keeps until the process ends. The player never returns to host_main:
+// it ends through process_exit, whose shutdown steps (registered below) use these from
+// wherever the program stopped, so the session is made once and lives with the process's
+// other statics. Members are destroyed in the reverse order of their declaration, after
+// the shutdown steps have run: the recorder, the one opened first, goes last.
+struct host_session {
+    std::unique_ptr<recorder> recording;
+    std::unique_ptr<front_end> screen;
+    std::unique_ptr<audio_device> sound;
+    std::optional<hint_context> hints;
+    std::unique_ptr<escape_hatch_watch> hatch;
+    // The player's argv and the strings it points into: the player lower-cases its
+    // options in place, so the strings are its own copies.
+    std::vector<char*> arguments;
+    std::vector<std::string> argument_text;
+
+    // The player's argv: its name, then the host's arguments from the movie on.
+    char** program_arguments(int argc, char** argv, int first)
+    {
+        argument_text.assign(1, "trelumo");
+        for (int i = first; i < argc; ++i)
+            argument_text.emplace_back(argv[i]);
+        arguments.clear();
+        for (std::string& text : argument_text)
+            arguments.push_back(text.data());
+        arguments.push_back(nullptr);
+        return arguments.data();
+    }
+    int argument_count() const { return static_cast<int>(arguments.size()) - 1; }
+};
+
+host_session& the_session()
 {
-    static std::vector<std::string> storage;
-    storage.assign(1, "trelumo");
-    for (int i = first; i < argc; ++i)
-        storage.emplace_back(argv[i]);
-    std::vector<char*> pointers;
-    for (std::string& text : storage)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
+    static host_session session;
+    return session;
 }
 
 window_settings window_for(const host_options& options, int argc, char** argv)
@@ -161,16 +183,16 @@ int host_main(int argc, char** argv, program_entry entry)
         std::printf("trelumo %s\n", TRELUMO_VERSION);
         return 0;
     }
+    host_session& session = the_session();
     if (options.help) {
         std::fputs(host_help, stdout);
         std::fflush(stdout);
         machine_config config;
         config.key_script.emplace();
         machine_boot(config);
-        static std::vector<char*> usage_arguments;
-        usage_arguments = program_arguments(0, argv, 0);
+        char** usage_arguments = session.program_arguments(0, argv, 0);
         machine_on_shutdown([](int) { machine_end_open_line_on_terminal(); });
-        entry(1, usage_arguments.data());
+        entry(1, usage_arguments);
         process_exit(0);
     }
 
@@ -188,11 +210,10 @@ int host_main(int argc, char** argv, program_entry entry)
             config.served = served_movie{*movie, std::move(opening.source)};
     }
 
-    static std::unique_ptr<recorder> recording;
     if (options.record_dir) {
         std::string error;
-        recording = recorder::open(*options.record_dir, &error);
-        if (!recording) {
+        session.recording = recorder::open(*options.record_dir, &error);
+        if (!session.recording) {
             note(error);
             return 2;
         }
@@ -201,39 +222,37 @@ int host_main(int argc, char** argv, program_entry entry)
     terminal_install_restore();
     escape_hatch_install();
     std::string video_note;
-    static std::unique_ptr<front_end> screen;
-    screen = open_front_end(options.record_dir ? video_choice::none : options.video,
-                            window_for(options, argc, argv), &video_note);
+    session.screen = open_front_end(options.record_dir ? video_choice::none : options.video,
+                                    window_for(options, argc, argv), &video_note);
     const bool report_only = asks_for_report(argc, argv, options.program_first);
     // Usage and the one-line report show no picture anyway.
     const bool plays = movie && !report_only;
     if (!video_note.empty() && (options.video != video_choice::automatic || plays))
         note(video_note);
-    static std::unique_ptr<audio_device> sound = open_sound(options);
+    session.sound = open_sound(options);
 
     machine_boot(config);
     machine_on_shutdown([](int) { escape_hatch_disarm(); });
-    machine_add_observer(screen.get());
-    if (sound) {
-        machine_set_audio_sink(sound.get());
-        machine_on_shutdown([](int) { sound->finish(); });
+    machine_add_observer(session.screen.get());
+    if (session.sound) {
+        machine_set_audio_sink(session.sound.get());
+        machine_on_shutdown([&session](int) { session.sound->finish(); });
     }
-    static std::optional<hint_context> hints;
     if (movie)
-        hints = hint_context{*movie, 0, report_only, options.rewrap};
-    machine_on_shutdown([](int code) {
-        screen->shut_down();
+        session.hints = hint_context{*movie, 0, report_only, options.rewrap};
+    machine_on_shutdown([&session](int code) {
+        session.screen->shut_down();
         terminal_restore();
-        finish_on_the_terminal(code, hints);
+        finish_on_the_terminal(code, session.hints);
     });
-    if (recording) {
-        machine_add_observer(recording.get());
-        machine_set_audio_sink(recording->audio());
-        machine_on_shutdown([](int code) {
-            recording->finish(code);
+    if (session.recording) {
+        machine_add_observer(session.recording.get());
+        machine_set_audio_sink(session.recording->audio());
+        machine_on_shutdown([&session](int code) {
+            session.recording->finish(code);
             // A recording not written whole fails the run, whatever the program's own code
             // (machine.txt keeps that one). The other shutdown steps have run.
-            if (recording->failed())
+            if (session.recording->failed())
                 process_exit(3);
         });
     }
@@ -241,17 +260,16 @@ int host_main(int argc, char** argv, program_entry entry)
     if (!options.keys) {
         // A terminal gives its keys one at a time and unechoed, as a PC keyboard does.
         const bool terminal = terminal_raw_input(STDIN_FILENO);
-        auto source = std::make_unique<host_key_source>(screen.get(), terminal_key_reader(STDIN_FILENO, terminal));
+        auto source = std::make_unique<host_key_source>(session.screen.get(),
+                                                        terminal_key_reader(STDIN_FILENO, terminal));
         keys = source.get();
         machine_set_key_source(std::move(source));
     }
-    static std::unique_ptr<escape_hatch_watch> hatch;
-    hatch = std::make_unique<escape_hatch_watch>(keys);
-    machine_add_observer(hatch.get());
+    session.hatch = std::make_unique<escape_hatch_watch>(keys);
+    machine_add_observer(session.hatch.get());
 
-    static std::vector<char*> arguments;
-    arguments = program_arguments(argc, argv, options.program_first);
-    entry(static_cast<int>(arguments.size()) - 1, arguments.data());
+    char** arguments = session.program_arguments(argc, argv, options.program_first);
+    entry(session.argument_count(), arguments);
     // The player ends through process_exit; an entry that returns ends the same way.
     process_exit(0);
 }
