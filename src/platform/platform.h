@@ -28,6 +28,10 @@ uint8_t* far_bytes(far_pointer p);
 // Video memory of mode 13h: the 64 KiB window at A0000h. Indexed with a uint16_t offset
 // it can never leave the window.
 extern uint8_t* const screen_memory;
+// Mode 13h's picture: one byte a pixel, rows one after another from the top left, at the
+// start of the window (offsets 64,000 to 65,535 lie past its bottom row).
+constexpr uint16_t screen_width = 320;
+constexpr uint16_t screen_height = 200;
 
 // ---- DOS and BIOS console --------------------------------------------------------------
 

@@ -8,10 +8,7 @@
 constexpr uint8_t graphics_mode = 0x13;  // screen_width x screen_height, 256 colours
 constexpr uint8_t text_mode = 0x03;      // 80 x 25 colour text
 
-// Mode 13h's picture: one byte a pixel, rows one after another from the top left, at the
-// start of the 64 KiB video window (offsets 64,000 to 65,535 lie past its bottom row).
-constexpr uint16_t screen_width = 320;
-constexpr uint16_t screen_height = 200;
+// Mode 13h's rows (screen_width x screen_height, in platform.h) in the 64 KiB video window.
 constexpr uint16_t screen_stride = screen_width;  // bytes from one row to the next
 constexpr uint32_t screen_window_bytes = 0x10000;
 

@@ -2,6 +2,8 @@
 // its square pixels are stretched to 1.2 times their height: 320 x 240 a step of scale.
 #pragma once
 
+#include "platform/platform.h"
+
 struct pixel_size {
     int width = 0;
     int height = 0;
@@ -14,8 +16,8 @@ struct pixel_rect {
     int height = 0;
 };
 
-inline constexpr int shown_width = 320;
-inline constexpr int shown_height = 240;
+inline constexpr int shown_width = screen_width;
+inline constexpr int shown_height = screen_width * 3 / 4;
 // Below this a pixel of the picture is too small to see on a desktop.
 inline constexpr int smallest_default_scale = 3;
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int screen_width = 320;
-inline constexpr int screen_height = 200;
+#include "platform/platform.h"
+
 inline constexpr int screen_pixels = screen_width * screen_height;
 
 // A DAC register holds 6 bits; a VGA drives full scale at 63, so 63 becomes 255 and the

@@ -13,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "host/pictures/picture_layout.h"
 #include "host/pictures/screen_picture.h"
 
 extern char** environ;
@@ -170,7 +171,7 @@ void terminal_view::fit_canvas(cells terminal)
     drop_canvas();
     terminal_ = terminal;
     gint width = terminal.columns, height = terminal.rows;
-    chafa_calc_canvas_geometry(320, 240, &width, &height, cell_width_over_height, TRUE, FALSE);
+    chafa_calc_canvas_geometry(shown_width, shown_height, &width, &height, cell_width_over_height, TRUE, FALSE);
     if (width * height > most_cells) {
         const double shrink = std::sqrt(static_cast<double>(most_cells) / (width * height));
         width = static_cast<gint>(width * shrink);

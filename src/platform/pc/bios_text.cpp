@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "platform/pc/font8x8.h"
+#include "platform/platform.h"
 
 namespace {
 
-constexpr int screen_width = 320;
 constexpr int cell = 8;
 constexpr int text_row_bytes = screen_width * cell;
-constexpr int picture_bytes = screen_width * 200;
+constexpr int picture_bytes = screen_width * screen_height;
 
 }  // namespace
 
