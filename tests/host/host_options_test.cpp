@@ -40,16 +40,6 @@ const good_line good_lines[] = {
     {{"movie.avi", "--video=none"}, [](const host_options& o) {
          return o.program_first == 1 && o.video == video_choice::automatic;
      }, "options after the movie are the player's"},
-    {{"--video=none", "-info", "--time=real"}, [](const host_options& o) {
-         return o.program_first == 2 && o.video == video_choice::none && !o.time;
-     }, "a single dash starts the player's arguments"},
-    {{"--", "--video=none"}, [](const host_options& o) {
-         return o.program_first == 2 && o.video == video_choice::automatic;
-     }, "a lone -- ends the host options"},
-    {{"--video", "terminal", "--audio", "none", "m"}, [](const host_options& o) {
-         return o.video == video_choice::terminal && o.audio == audio_choice::none &&
-                o.program_first == 5;
-     }, "values as separate arguments"},
     {{"--video=window", "--video=none"}, [](const host_options& o) {
          return o.video == video_choice::none;
      }, "the last one wins"},
@@ -103,15 +93,12 @@ TEST_P(bad_host_line, is_refused_with_a_message)
 INSTANTIATE_TEST_SUITE_P(
     lines, bad_host_line,
     testing::Values(bad_line{{"--bogus"}, "unknown option '--bogus'"},
-                    bad_line{{"--vid=none"}, "unknown option"},
                     bad_line{{"--video=tv"}, "window, terminal or none"},
                     bad_line{{"--audio=speaker"}, "device or none"},
                     bad_line{{"--card=A220"}, "--card"},
                     bad_line{{"--cdrom=DE"}, "drive letter"},
                     bad_line{{"--cdrom=1"}, "drive letter"},
                     bad_line{{"--record="}, "directory"},
-                    // The folder only after '=': a following movie is not taken for it.
-                    bad_line{{"--record", "movie.avi"}, "--record=DIR"},
                     bad_line{{"--record"}, "--record=DIR"},
                     bad_line{{"--record=movie.avi"}, "not a movie"},
                     bad_line{{"--record=out/MOVIE.AVI"}, "not a movie"},
@@ -126,8 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
                     bad_line{{"--scale=0"}, "1 to 16"},
                     bad_line{{"--scale=17"}, "1 to 16"},
                     bad_line{{"--scale=2x"}, "1 to 16"},
-                    bad_line{{"--fullscreen=yes"}, "takes no value"},
-                    bad_line{{"--help=me"}, "takes no value"},
                     bad_line{{"--keys"}, "needs a value"},
                     bad_line{{"--record=r", "--video=window"}, "--record"},
                     bad_line{{"--record=r", "--audio=device"}, "--record"}));

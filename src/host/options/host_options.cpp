@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
+
+#include "long_options.h"
 
 namespace {
 
@@ -15,21 +18,16 @@ bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* value)
     return error == std::errc{} && end == text.data() + text.size() && *value <= limit;
 }
 
-// `optional_value` is GNU's optional argument: given only after '=', so that a following
-// argument is never taken for it.
-enum class takes { nothing, value, optional_value };
+using long_options::takes;
 
-struct option_spec {
-    std::string_view name;
-    takes argument;
-};
-
-constexpr option_spec specs[] = {
-    {"video", takes::value},      {"audio", takes::value},  {"card", takes::value},
-    {"cdrom", takes::value},      {"record", takes::optional_value}, {"time", takes::value},
-    {"drive-rate", takes::value}, {"keys", takes::value},   {"scale", takes::value},
-    {"fullscreen", takes::nothing}, {"help", takes::nothing}, {"version", takes::nothing},
-    {"rewrap", takes::nothing},
+constexpr long_options::option option_table[] = {
+    {"video", takes::value},       {"audio", takes::value},
+    {"card", takes::value},        {"cdrom", takes::value},
+    {"record", takes::value_after_equals},
+    {"time", takes::value},        {"drive-rate", takes::value},
+    {"keys", takes::value},        {"scale", takes::value},
+    {"fullscreen", takes::nothing}, {"rewrap", takes::nothing},
+    {"help", takes::nothing},      {"version", takes::nothing},
 };
 
 bool ends_in_avi(std::string_view path)
@@ -57,12 +55,24 @@ std::string check_record_folder(std::string_view value)
     return {};
 }
 
-const option_spec* find_spec(std::string_view name)
+// The message for a word the option reader refused.
+std::string refusal(const long_options::result& parsed)
 {
-    for (const option_spec& spec : specs)
-        if (spec.name == name)
-            return &spec;
-    return nullptr;
+    const std::string name(parsed.name);
+    switch (parsed.error) {
+    case long_options::fault::unknown:
+        return "unknown option '" + std::string(parsed.word) + "'";
+    case long_options::fault::takes_no_value:
+        return "'--" + name + "' takes no value";
+    case long_options::fault::value_after_equals_only:  // --record's folder, the only such value
+        return "'--" + name + "' takes its value after '=' only: --" + name + "=DIR";
+    case long_options::fault::needs_value:
+        return "'--" + name + "' needs a value";
+    case long_options::fault::single_dash:  // a word of one dash is the player's
+    case long_options::fault::none:
+        break;
+    }
+    return {};
 }
 
 // Applies one option with its value; the reason when the value is not valid.
@@ -151,48 +161,20 @@ host_parse parse_host_options(int argc, const char* const* argv)
 {
     host_parse result;
     host_options& o = result.options;
-    int i = 1;
-    for (; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--") {
-            ++i;
-            break;
-        }
-        if (arg.size() < 2 || arg.substr(0, 2) != "--")
-            break;
-        const size_t equals = arg.find('=');
-        const std::string_view name =
-            arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
-        const option_spec* spec = find_spec(name);
-        if (spec == nullptr) {
-            result.error = "unknown option '" + std::string(arg) + "'";
-            return result;
-        }
-        std::string_view value;
-        if (spec->argument == takes::nothing) {
-            if (equals != std::string_view::npos) {
-                result.error = "'--" + std::string(name) + "' takes no value";
-                return result;
-            }
-        } else if (equals != std::string_view::npos) {
-            value = arg.substr(equals + 1);
-        } else if (spec->argument == takes::optional_value) {
-            result.error = "'--" + std::string(name) + "' takes its value after '=' only: --" +
-                           std::string(name) + "=DIR";
-            return result;
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            result.error = "'--" + std::string(name) + "' needs a value";
-            return result;
-        }
-        result.error = apply(o, name, value);
-        if (!result.error.empty())
-            return result;
-        if (o.help || o.version)
+    std::vector<std::string_view> words;
+    for (int i = 1; i < argc; ++i)
+        words.emplace_back(argv[i]);
+    const long_options::result parsed =
+        long_options::parse(words, option_table, long_options::operands::last);
+    for (const long_options::use& use : parsed.uses) {
+        result.error = apply(o, option_table[use.option].name, use.value);
+        if (!result.error.empty() || o.help || o.version)
             return result;
     }
-    o.program_first = i;
+    result.error = refusal(parsed);
+    if (!result.error.empty())
+        return result;
+    o.program_first = 1 + static_cast<int>(words.size() - parsed.operands.size());
     result.error = check_combination(o);
     return result;
 }

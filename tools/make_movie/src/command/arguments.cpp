@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <string_view>
+
+#include "long_options.h"
 
 namespace make_movie {
 
@@ -13,51 +16,43 @@ std::string parsed_arguments::value_or(const std::string& name, const std::strin
 
 bool parse_arguments(const std::vector<std::string>& args, const std::vector<option_entry>& entries,
                      parsed_arguments& parsed, std::string& error) {
-    bool options_ended = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& word = args[i];
-        if (options_ended || word.size() < 2 || word[0] != '-') {
-            parsed.operands.push_back(word);
-            continue;
-        }
-        if (word[1] != '-') {
-            error = "unknown option '" + word + "' (options are spelt --name)";
+    std::vector<long_options::option> table;
+    for (const option_entry& e : entries)
+        table.push_back({e.name, e.value_name.empty() ? long_options::takes::nothing : long_options::takes::value});
+    const std::vector<std::string_view> words(args.begin(), args.end());
+    const long_options::result r = long_options::parse(words, table, long_options::operands::mixed);
+    for (const long_options::use& use : r.uses) {
+        const option_entry& entry = entries[use.option];
+        auto& values = parsed.options[entry.name];
+        if (!values.empty() && !entry.repeatable) {
+            error = "option '--" + entry.name + "' is given more than once";
             return false;
         }
-        if (word == "--") {
-            options_ended = true;
-            continue;
-        }
-        size_t equals = word.find('=');
-        std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        auto entry = std::find_if(entries.begin(), entries.end(),
-                                 [&](const option_entry& s) { return s.name == name; });
-        if (entry == entries.end()) {
-            error = "unknown option '--" + name + "'";
-            return false;
-        }
-        std::string value;
-        if (entry->value_name.empty()) {
-            if (equals != std::string::npos) {
-                error = "option '--" + name + "' takes no value";
-                return false;
-            }
-        } else if (equals != std::string::npos) {
-            value = word.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            error = "option '--" + name + "' needs a value (--" + name + "=" + entry->value_name + ")";
-            return false;
-        }
-        auto& values = parsed.options[name];
-        if (!values.empty() && !entry->repeatable) {
-            error = "option '--" + name + "' is given more than once";
-            return false;
-        }
-        values.push_back(value);
+        values.emplace_back(use.value);
     }
-    return true;
+    parsed.operands.assign(r.operands.begin(), r.operands.end());
+    const std::string name(r.name);
+    switch (r.error) {
+    case long_options::fault::none:
+        return true;
+    case long_options::fault::unknown:
+        error = "unknown option '--" + name + "'";
+        break;
+    case long_options::fault::single_dash:
+        error = "unknown option '" + std::string(r.word) + "' (options are spelt --name)";
+        break;
+    case long_options::fault::takes_no_value:
+        error = "option '--" + name + "' takes no value";
+        break;
+    case long_options::fault::needs_value:
+    case long_options::fault::value_after_equals_only: {  // not in make_movie's tables
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [&](const option_entry& e) { return e.name == r.name; });
+        error = "option '--" + name + "' needs a value (--" + name + "=" + entry->value_name + ")";
+        break;
+    }
+    }
+    return false;
 }
 
 std::optional<uint64_t> parse_number(const std::string& text, uint64_t min, uint64_t max,

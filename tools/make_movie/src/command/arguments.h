@@ -1,5 +1,5 @@
-// GNU-style options of a subcommand: --name=VALUE or --name VALUE, --flag, and operands;
-// a lone "--" ends the options.
+// A subcommand's options, read as long_options reads them: --name=VALUE or --name VALUE,
+// --flag, operands among them; a lone "--" ends the options.
 #pragma once
 
 #include <cstdint>
