@@ -4,79 +4,12 @@
 // RLE8 and MS Video 1 movies decoded by ffmpeg.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <functional>
-#include <sstream>
-
-#include "png_file.h"
-#include "run_player.h"
+#include "independent_decode.h"
+#include "recorded_play.h"
 
 namespace {
 
 constexpr int frames = 20;
-
-using picture = std::vector<uint8_t>;  // 320 x 200 screen bytes, or RGB triples of one
-
-struct decoded_frame {
-    std::vector<uint8_t> bytes;  // as ffmpeg wrote them: top row first
-};
-
-player_run must_run(const std::string& program, std::vector<std::string> arguments)
-{
-    player_options options;
-    options.arguments = std::move(arguments);
-    options.timeout_seconds = 120;
-    const player_run run = program == "trelumo" ? run_player(options) : run_program(program, options);
-    EXPECT_EQ(run.exit_code, 0) << program << ": " << run.standard_error;
-    return run;
-}
-
-std::vector<decoded_frame> ffmpeg_decode(const std::filesystem::path& movie, const std::string& pixel_format,
-                                         size_t frame_bytes)
-{
-    const auto raw = movie.parent_path() / ("decoded-" + pixel_format + ".raw");
-    must_run("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-i", movie.string(), "-an", "-f", "rawvideo",
-                        "-pix_fmt", pixel_format, raw.string()});
-    const std::string data = read_text(raw);
-    std::vector<decoded_frame> result;
-    for (size_t at = 0; at + frame_bytes <= data.size(); at += frame_bytes)
-        result.push_back({std::vector<uint8_t>(data.begin() + at, data.begin() + at + frame_bytes)});
-    return result;
-}
-
-// The screens recorded at each frame's key test (showing the frame before) and at the final
-// wait (showing the last one): screen k + 1 shows frame k.
-std::vector<indexed_png> play_recorded(const std::filesystem::path& movie, const std::vector<std::string>& options)
-{
-    const auto folder = movie.parent_path() / "record";
-    std::vector<std::string> arguments = {"--record=" + folder.string(), "--keys=enter@1000000", movie.string(), "-fast"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    must_run("trelumo", arguments);
-    std::vector<indexed_png> screens;
-    std::ifstream rows(folder / "screens.tsv");
-    std::string line;
-    std::getline(rows, line);
-    while (std::getline(rows, line))
-        screens.push_back(read_indexed_png(folder / line.substr(line.rfind('\t') + 1)));
-    return screens;
-}
-
-// The player's reductions, written out again from their definitions.
-uint8_t reduce_rgb(uint8_t r, uint8_t g, uint8_t b) { return static_cast<uint8_t>((r & 0xE0) | ((g >> 3) & 0x1C) | (b >> 6)); }
-uint8_t reduce_555(uint16_t w)
-{
-    return static_cast<uint8_t>(((w & 0x7000) >> 7) | ((w & 0x0380) >> 5) | ((w & 0x0018) >> 3));
-}
-uint8_t clamp(int v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v); }
-
-struct geometry {
-    int width, height;
-    int left() const { return (320 - width) / 2; }
-    int top() const { return (200 - height) / 2; }
-};
-
-// Expected screen indices from one decoded frame.
-using reduction = std::function<uint8_t(const decoded_frame&, int x, int y, const geometry&)>;
 
 void compare_indices(const std::vector<indexed_png>& screens, const std::vector<decoded_frame>& decoded,
                      const geometry& g, const reduction& reduce)
@@ -153,40 +86,13 @@ TEST_P(Interop, EveryScreenMatchesTheIndependentDecode)
         must_run("ffmpeg", arguments);
         must_run(MAKE_MOVIE_BINARY, {"rewrap", source.string(), played.string()});
 
-        const auto screens = play_recorded(played, {});
+        const auto screens = play_recorded(played, folder / "record");
         const auto decoded = ffmpeg_decode(source, c.decode_format, g.width * g.height * c.bytes_per_pixel_times_8 / 8);
         if (c.reduce)
             compare_indices(screens, decoded, g, c.reduce);
         else
             compare_colours(screens, decoded, g);
     }
-}
-
-uint8_t from_rgb24(const decoded_frame& f, int x, int y, const geometry& g)
-{
-    const uint8_t* p = &f.bytes[3 * (y * g.width + x)];
-    return reduce_rgb(p[0], p[1], p[2]);
-}
-
-uint8_t from_rgb555(const decoded_frame& f, int x, int y, const geometry& g)
-{
-    const uint8_t* p = &f.bytes[2 * (y * g.width + x)];
-    return reduce_555(static_cast<uint16_t>(p[0] | p[1] << 8));
-}
-
-// yuv410p: Y, then U (Cb), then V (Cr), a sample a 4 x 4 block; the player's terms with their
-// exact fractions.
-uint8_t from_yuv410p(const decoded_frame& f, int x, int y, const geometry& g)
-{
-    const int area = g.width * g.height;
-    const int block = (y / 4) * (g.width / 4) + x / 4;
-    const int luma = f.bytes[y * g.width + x];
-    const int u = f.bytes[area + block] - 128;
-    const int v = f.bytes[area + area / 16 + block] - 128;
-    const int red = luma + 7 * v / 5;
-    const int green = luma - 31 * u / 91 - 71 * v / 100;
-    const int blue = luma + 53 * u / 30;
-    return reduce_rgb(clamp(red), clamp(green), clamp(blue));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,7 +133,7 @@ TEST_P(OwnEncoders, IndependentDecoderSeesWhatThePlayerShows)
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.push_back(movie.string());
     must_run(MAKE_MOVIE_BINARY, arguments);
-    const auto screens = play_recorded(movie, {});
+    const auto screens = play_recorded(movie, folder / "record");
     compare_colours(screens, ffmpeg_decode(movie, "rgb24", g.width * g.height * 3), g);
 }
 
