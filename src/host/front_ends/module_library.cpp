@@ -1,15 +1,11 @@
 #include "host/front_ends/module_library.h"
 
-#include <cstring>
+#include <string>
 #include <system_error>
 
 #include <dlfcn.h>
 
 #include "host/front_ends/front_end_module.h"
-
-#ifndef TRELUMO_FRONT_END_INTERFACE
-#error "TRELUMO_FRONT_END_INTERFACE is set by the build"
-#endif
 
 namespace {
 
@@ -17,6 +13,23 @@ std::string last_load_error()
 {
     const char* text = dlerror();
     return text != nullptr ? text : "unknown error";
+}
+
+// Empty when the module was built with this player's interface; else why it cannot be
+// used.
+std::string abi_mismatch(const module_abi* theirs)
+{
+    if (theirs == nullptr)
+        return "reports no module interface";
+    if (theirs->version != TRELUMO_MODULE_ABI_VERSION)
+        return "belongs to another version of the player (module interface " + std::to_string(theirs->version) +
+               ", this player's is " + std::to_string(TRELUMO_MODULE_ABI_VERSION) + ")";
+    const module_abi ours = TRELUMO_MODULE_ABI_OF_THIS_BUILD;
+    if (theirs->host_size != ours.host_size || theirs->window_settings_size != ours.window_settings_size ||
+        theirs->front_end_size != ours.front_end_size || theirs->audio_device_size != ours.audio_device_size)
+        return "belongs to another build of the player (module interface " + std::to_string(theirs->version) +
+               " with tables of other sizes)";
+    return {};
 }
 
 }  // namespace
@@ -51,16 +64,16 @@ std::optional<player_module> load_player_module(const std::filesystem::path& fol
     }
     const player_module module{handle};
     std::string symbol_error;
-    const auto tag_of = reinterpret_cast<decltype(&trelumo_front_end_interface)>(
-        player_module_symbol(module, "trelumo_front_end_interface", &symbol_error));
-    if (tag_of == nullptr) {
+    const auto abi_of = reinterpret_cast<decltype(&trelumo_module_abi)>(
+        player_module_symbol(module, "trelumo_module_abi", &symbol_error));
+    if (abi_of == nullptr) {
         *reason = path.string() + " is not a module of this player";
         dlclose(handle);
         return std::nullopt;
     }
-    const char* tag = tag_of();
-    if (tag == nullptr || std::strcmp(tag, TRELUMO_FRONT_END_INTERFACE) != 0) {
-        *reason = path.string() + " belongs to another build of the player";
+    const std::string mismatch = abi_mismatch(abi_of());
+    if (!mismatch.empty()) {
+        *reason = path.string() + " " + mismatch;
         dlclose(handle);
         return std::nullopt;
     }

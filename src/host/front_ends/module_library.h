@@ -16,9 +16,10 @@ struct player_module {
     void* handle = nullptr;
 };
 
-// Loads `file_name` from `folder` and checks that it was built with this program's
-// interface tag; nothing with the reason when the file is missing, is not a shared
-// module, lacks a library it needs, or comes from another build. Loading the same file
+// Loads `file_name` from `folder` and checks that it was built with this program's module
+// interface (its version and the sizes of its tables); nothing with the reason when the
+// file is missing, is not a shared module, lacks a library it needs, or comes from another
+// version or build. Loading the same file
 // again gives the same module.
 std::optional<player_module> load_player_module(const std::filesystem::path& folder,
                                                 std::string_view file_name, std::string* reason);

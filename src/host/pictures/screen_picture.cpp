@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-xrgb_palette widen_dac(const std::array<uint8_t, 768>& dac)
+xrgb_palette widen_dac(dac_bytes dac)
 {
     xrgb_palette palette;
     for (int i = 0; i < 256; ++i)
@@ -29,12 +29,13 @@ void screen_to_rgba(const uint8_t* video, const xrgb_palette& palette, uint8_t* 
     }
 }
 
-bool shown_picture::take_if_changed(const uint8_t* video, const std::array<uint8_t, 768>& dac)
+bool shown_picture::take_if_changed(const uint8_t* video, dac_bytes dac)
 {
-    if (valid_ && dac == dac_ && std::memcmp(video, screen_.data(), screen_pixels) == 0)
+    if (valid_ && std::memcmp(dac.data(), dac_.data(), dac_.size()) == 0 &&
+        std::memcmp(video, screen_.data(), screen_pixels) == 0)
         return false;
     std::memcpy(screen_.data(), video, screen_pixels);
-    dac_ = dac;
+    std::memcpy(dac_.data(), dac.data(), dac_.size());
     valid_ = true;
     return true;
 }

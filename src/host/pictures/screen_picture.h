@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/platform.h"
@@ -17,9 +18,12 @@ constexpr uint8_t widen_dac_value(uint8_t v)
     return static_cast<uint8_t>((v << 2) | (v >> 4));
 }
 
+// The DAC's 256 registers of red, green, blue, 6 bits each.
+using dac_bytes = std::span<const uint8_t, 768>;
+
 // 0x00RRGGBB for each of the 256 registers.
 using xrgb_palette = std::array<uint32_t, 256>;
-xrgb_palette widen_dac(const std::array<uint8_t, 768>& dac);
+xrgb_palette widen_dac(dac_bytes dac);
 
 // The 320 x 200 pixels of `video` (the first 64,000 bytes of video memory), top row first.
 void screen_to_xrgb(const uint8_t* video, const xrgb_palette& palette, uint32_t* out);
@@ -33,7 +37,7 @@ void screen_to_rgba(const uint8_t* video, const xrgb_palette& palette, uint8_t* 
 class shown_picture {
 public:
     // True when the screen or the DAC differs from the copy, which then takes them.
-    bool take_if_changed(const uint8_t* video, const std::array<uint8_t, 768>& dac);
+    bool take_if_changed(const uint8_t* video, dac_bytes dac);
     // The next take counts as a change (a new window, a resized terminal).
     void forget() { valid_ = false; }
 

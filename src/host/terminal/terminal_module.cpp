@@ -1,22 +1,21 @@
 // trelumo-terminal.so: the terminal view.
 #include "host/front_ends/front_end_module.h"
+#include "host/front_ends/front_end_tables.h"
 #include "host/terminal/terminal_view.h"
-
-#ifndef TRELUMO_FRONT_END_INTERFACE
-#error "TRELUMO_FRONT_END_INTERFACE is set by the build"
-#endif
 
 extern "C" {
 
-TRELUMO_MODULE_EXPORT const char* trelumo_front_end_interface()
+const module_abi* trelumo_module_abi(void)
 {
-    return TRELUMO_FRONT_END_INTERFACE;
+    static const module_abi abi = TRELUMO_MODULE_ABI_OF_THIS_BUILD;
+    return &abi;
 }
 
-TRELUMO_MODULE_EXPORT front_end* trelumo_open_terminal_view(const front_end_host* host, int fd,
-                                                            std::string*)
+int trelumo_open_terminal_view(const front_end_host* host, int fd, front_end_table* opened,
+                               module_reason*)
 {
-    return open_terminal_view(*host, fd).release();
+    fill_front_end_table(open_terminal_view(*host, fd), opened);
+    return 1;
 }
 
 }

@@ -13,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "host/front_ends/front_end_tables.h"
 #include "host/pictures/picture_layout.h"
 #include "host/pictures/screen_picture.h"
 
@@ -202,9 +203,9 @@ void terminal_view::draw_if_needed()
     renewals_ = renewals;
     if (resized)
         fit_canvas(terminal);
-    if (canvas_ == nullptr || !shown_.take_if_changed(host_.screen, host_.dac()))
+    if (canvas_ == nullptr || !shown_.take_if_changed(host_.screen, host_dac(host_)))
         return;
-    screen_to_rgba(host_.screen, widen_dac(host_.dac()), rgba_.data());
+    screen_to_rgba(host_.screen, widen_dac(host_dac(host_)), rgba_.data());
     chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
                                  screen_width, screen_height, screen_width * 4);
     GString* printed = chafa_canvas_print(canvas_, term_);
@@ -230,7 +231,7 @@ void terminal_view::draw_if_needed()
 // indented to the middle of the terminal.
 std::string terminal_view::picture_lines()
 {
-    screen_to_rgba(host_.screen, widen_dac(host_.dac()), rgba_.data());
+    screen_to_rgba(host_.screen, widen_dac(host_dac(host_)), rgba_.data());
     chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), screen_width,
                                  screen_height, screen_width * 4);
     GString* printed = chafa_canvas_print(canvas_, term_);

@@ -10,6 +10,7 @@
 
 #include "host/pictures/picture_layout.h"
 #include "host/pictures/picture_scaler.h"
+#include "host/front_ends/front_end_tables.h"
 #include "host/pictures/screen_picture.h"
 #include "host/window/sdl_start.h"
 #include "host/window/window_keys.h"
@@ -285,7 +286,7 @@ void sdl_window::present_if_needed()
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         shown_.forget();
     }
-    if (shown_.take_if_changed(host_.screen, host_.dac())) {
+    if (shown_.take_if_changed(host_.screen, host_dac(host_))) {
         draw_picture(surface);
         needs_update_ = true;
     }
@@ -300,7 +301,7 @@ void sdl_window::draw_picture(SDL_Surface* surface)
     const bool direct = format->BytesPerPixel == 4;
     // In the window's own pixel format when it has 32-bit pixels, so the scaler writes them
     // where they go; the scaler blends each 8-bit channel alike, whatever their order.
-    const xrgb_palette dac = widen_dac(host_.dac());
+    const xrgb_palette dac = widen_dac(host_dac(host_));
     xrgb_palette palette = dac;
     if (direct)
         for (uint32_t& colour : palette)
