@@ -13,12 +13,6 @@ void write_file(const dos_folder& folder, const std::string& name, const std::st
     std::ofstream(folder.path() / name, std::ios::binary) << bytes;
 }
 
-std::string read_file(const dos_folder& folder, const std::string& name)
-{
-    std::ifstream in(folder.path() / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // The movie with its first stream header asking for a buffer of `bytes`.
 std::string with_suggested_buffer(std::string movie, uint32_t bytes)
 {
@@ -82,9 +76,9 @@ TEST(DosCommandLine, SameTextAndExitCodeAsTheHost)
     make_pattern_movie(folder, "CVID.AVI", {"--frames=2", "--codec=other"});
     make_pattern_movie(folder, "SOUND.AVI", {"--frames=30", "--sound=tones", "--sound-channels=2"});
     make_pattern_movie(folder, "WIDE.AVI", {"--frames=1", "--width=400", "--height=100"});
-    write_file(folder, "XTRA.AVI", with_unknown_chunk(read_file(folder, "DIB8.AVI")));
+    write_file(folder, "XTRA.AVI", with_unknown_chunk(read_text(folder.path() / "DIB8.AVI")));
     // More than conventional memory holds, on either machine.
-    write_file(folder, "HUGE.AVI", with_suggested_buffer(read_file(folder, "DIB8.AVI"), 0x200000));
+    write_file(folder, "HUGE.AVI", with_suggested_buffer(read_text(folder.path() / "DIB8.AVI"), 0x200000));
 
     const command_case cases[] = {
         {"no arguments", {}, ""},

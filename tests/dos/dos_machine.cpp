@@ -1,7 +1,6 @@
 #include "dos_machine.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -34,16 +33,6 @@ dos_folder::~dos_folder()
     std::error_code ignored;
     fs::remove_all(path_, ignored);
 }
-
-namespace {
-
-std::vector<uint8_t> file_bytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
 
 dos_result run_dos(const dos_folder& folder, const dos_options& options)
 {
@@ -80,7 +69,7 @@ dos_result run_dos(const dos_folder& folder, const dos_options& options)
         const fs::path file = shots / name;
         if (!fs::exists(file))
             break;
-        const std::vector<uint8_t> bytes = file_bytes(file);
+        const std::vector<uint8_t> bytes = read_bytes(file);
         dos_screen screen;
         if (bytes.size() == 768 + 64000) {
             screen.dac.assign(bytes.begin(), bytes.begin() + 768);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 #include "test_movies.h"
 #include "wav_file.h"
@@ -17,12 +16,6 @@ namespace fs = std::filesystem;
 
 constexpr uint8_t silence = 0x80;
 
-std::vector<uint8_t> file_bytes(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::vector<uint8_t>> recorded_pictures(const fs::path& folder)
 {
     std::ifstream rows(folder / "screens.tsv");
@@ -30,7 +23,7 @@ std::vector<std::vector<uint8_t>> recorded_pictures(const fs::path& folder)
     std::getline(rows, line);
     std::vector<std::vector<uint8_t>> pictures;
     while (std::getline(rows, line))
-        pictures.push_back(file_bytes(folder / line.substr(line.rfind('\t') + 1)));
+        pictures.push_back(read_bytes(folder / line.substr(line.rfind('\t') + 1)));
     return pictures;
 }
 
@@ -82,7 +75,7 @@ TEST(Rewrap, FfmpegFilesPlayAsTheirRewrappedCopyAndTheCardPlaysTheirPcm)
         decode.arguments = {"-hide_banner", "-loglevel", "error", "-y", "-i", movie.string(), "-f", "u8",
                             (folder / "pcm.raw").string()};
         ASSERT_EQ(run_program("ffmpeg", decode).exit_code, 0);
-        const std::vector<uint8_t> pcm = file_bytes(folder / "pcm.raw");
+        const std::vector<uint8_t> pcm = read_bytes(folder / "pcm.raw");
         ASSERT_GT(pcm.size(), 10000u);
 
         const player_run as_it_is = run_headless({"--keys=enter", movie.string(), "-fast"});

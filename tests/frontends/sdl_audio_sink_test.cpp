@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "host/window/sdl_audio_sink.h"
@@ -20,12 +18,6 @@ std::vector<uint8_t> tone(size_t count, uint8_t shift)
         bytes[i] = b == 0x80 ? 0x81 : b;
     }
     return bytes;
-}
-
-std::vector<uint8_t> read_all(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // SDL's disk driver writes what the device plays to a file, at the pace of a real one.
@@ -57,7 +49,7 @@ TEST_F(disk_device, plays_the_bytes_in_order_at_the_dsp_format_and_drains_them_a
     sink->finish();
     EXPECT_EQ(sink->queued_bytes(), 0u);
 
-    std::vector<uint8_t> played = read_all(output_);
+    std::vector<uint8_t> played = read_bytes(output_);
     played.erase(std::remove(played.begin(), played.end(), uint8_t{0x80}), played.end());
     std::vector<uint8_t> expected = first;
     expected.insert(expected.end(), second.begin(), second.end());
@@ -75,7 +67,7 @@ TEST_F(disk_device, is_opened_anew_for_another_format)
     const std::vector<uint8_t> stereo = tone(4000, 3);
     sink->play(stereo.data(), stereo.size(), 0);
     sink->finish();
-    std::vector<uint8_t> played = read_all(output_);
+    std::vector<uint8_t> played = read_bytes(output_);
     played.erase(std::remove(played.begin(), played.end(), uint8_t{0x80}), played.end());
     EXPECT_NE(std::search(played.begin(), played.end(), stereo.begin(), stereo.end()), played.end());
 }

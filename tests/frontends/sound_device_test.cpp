@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "child_process.h"
 #include "front_movies.h"
@@ -24,8 +22,7 @@ TEST(sound_device, plays_every_sound_byte_of_the_movie_in_order)
     ASSERT_EQ(player.wait(60), std::optional<int>(0)) << read_text(folder / "stderr");
     EXPECT_EQ(read_text(folder / "stderr"), "");
 
-    std::ifstream in(played_file, std::ios::binary);
-    std::vector<uint8_t> played{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<uint8_t> played = read_bytes(played_file);
     // The device plays silence (80h) before the first block and whenever the card idles.
     played.erase(std::remove(played.begin(), played.end(), uint8_t{0x80}), played.end());
     ASSERT_FALSE(built.sound.empty());

@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -256,8 +254,7 @@ TEST_F(recorded_card, writes_what_the_card_played_from_time_0_and_reports_it)
     for (size_t i = 0; i < 100; ++i)
         ASSERT_EQ(w.data[second + i], (200 + i) % 100) << "byte " << i;
 
-    std::ifstream report(dir_ / "machine.txt");
-    const std::string text((std::istreambuf_iterator<char>(report)), std::istreambuf_iterator<char>());
+    const std::string text = read_text(dir_ / "machine.txt");
     EXPECT_NE(text.find("\nspeaker=on\ndsp_playing=no\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\naudio_bytes=300\naudio_idle=1\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\ndma_masked=0,1,2,3\n"), std::string::npos) << text;

@@ -5,11 +5,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,59 +15,12 @@
 #include "host/recording/png_writer.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
+#include "png_file.h"
 #include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct png_picture {
-    int width = 0;
-    int height = 0;
-    int colour_type = -1;
-    int bit_depth = 0;
-    std::vector<png_color> palette;
-    std::vector<uint8_t> pixels;
-};
-
-// Reads a PNG back as it is stored: no transformation of palette or pixels.
-bool read_png(const fs::path& path, png_picture* picture)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    picture->width = static_cast<int>(png_get_image_width(png, info));
-    picture->height = static_cast<int>(png_get_image_height(png, info));
-    picture->colour_type = png_get_color_type(png, info);
-    picture->bit_depth = png_get_bit_depth(png, info);
-    png_colorp colours = nullptr;
-    int count = 0;
-    png_get_PLTE(png, info, &colours, &count);
-    picture->palette.assign(colours, colours + count);
-    png_bytepp rows = png_get_rows(png, info);
-    for (int y = 0; y < picture->height; ++y)
-        picture->pixels.insert(picture->pixels.end(), rows[y], rows[y] + picture->width);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    return true;
-}
-
-std::string read_text(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class recording : public testing::Test {
 protected:
@@ -131,18 +82,18 @@ TEST_F(recording, writes_screens_list_pictures_and_machine_report)
               "2\t25\t13\tscreen-000002.png\n"
               "3\t25\t13\tscreen-000003.png\n");
 
-    png_picture first, last;
-    ASSERT_TRUE(read_png(dir_ / "screen-000001.png", &first));
-    ASSERT_TRUE(read_png(dir_ / "screen-000003.png", &last));
-    EXPECT_EQ(first.width, 320);
-    EXPECT_EQ(first.height, 200);
+    indexed_png first, last;
+    ASSERT_NO_THROW(first = read_indexed_png(dir_ / "screen-000001.png"));
+    ASSERT_NO_THROW(last = read_indexed_png(dir_ / "screen-000003.png"));
+    EXPECT_EQ(first.width, 320u);
+    EXPECT_EQ(first.height, 200u);
     EXPECT_EQ(first.colour_type, PNG_COLOR_TYPE_PALETTE);
     EXPECT_EQ(first.bit_depth, 8);
     ASSERT_EQ(first.palette.size(), 256u);
-    const png_color c1 = first.palette[1], c2 = first.palette[2], c0 = first.palette[0];
-    EXPECT_EQ((std::vector<int>{c1.red, c1.green, c1.blue}), (std::vector<int>{255, 130, 4}));
-    EXPECT_EQ((std::vector<int>{c2.red, c2.green, c2.blue}), (std::vector<int>{255, 0, 65}));
-    EXPECT_EQ((std::vector<int>{c0.red, c0.green, c0.blue}), (std::vector<int>{0, 0, 0}));
+    const auto c1 = first.palette[1], c2 = first.palette[2], c0 = first.palette[0];
+    EXPECT_EQ((std::vector<int>{c1[0], c1[1], c1[2]}), (std::vector<int>{255, 130, 4}));
+    EXPECT_EQ((std::vector<int>{c2[0], c2[1], c2[2]}), (std::vector<int>{255, 0, 65}));
+    EXPECT_EQ((std::vector<int>{c0[0], c0[1], c0[2]}), (std::vector<int>{0, 0, 0}));
     ASSERT_EQ(first.pixels.size(), 64000u);
     EXPECT_EQ(first.pixels[0], 1);
     EXPECT_EQ(first.pixels[1], 0);

@@ -5,9 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 
 #include <sys/stat.h>
@@ -182,8 +180,7 @@ TEST(rewrapped_movie, serves_ffmpegs_files_as_make_movie_rewrap_writes_them)
                                     "-f lavfi -i sine=frequency=440:sample_rate=11025 -t 1 " +
                                     encoder + " -c:a pcm_s16le '" + path.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        std::ifstream in(path, std::ios::binary);
-        const mm::bytes input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const mm::bytes input = read_bytes(path);
         const mm::bytes expected = mm::rewrap(input).file;
         rewrap_opening opening = open_rewrapped(path.string());
         ASSERT_NE(opening.source, nullptr) << opening.refusal;

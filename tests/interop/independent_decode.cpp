@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "riff_test_reader.h"
 #include "run_player.h"
 
 std::vector<decoded_frame> ffmpeg_decode(const std::filesystem::path& movie, const std::string& pixel_format,
@@ -51,8 +52,7 @@ uint8_t from_rgb24(const decoded_frame& f, int x, int y, const geometry& g)
 
 uint8_t from_rgb555(const decoded_frame& f, int x, int y, const geometry& g)
 {
-    const uint8_t* p = &f.bytes[2 * (y * g.width + x)];
-    return reduce_555(static_cast<uint16_t>(p[0] | p[1] << 8));
+    return reduce_555(riff_test::le16(f.bytes, size_t(2 * (y * g.width + x))));
 }
 
 uint8_t from_yuv410p(const decoded_frame& f, int x, int y, const geometry& g)

@@ -3,19 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "riff_test_reader.h"
+
 namespace sweep {
 
 namespace mm = make_movie;
 
 namespace {
-
-uint32_t read_le(const mm::bytes& data, size_t at, unsigned width)
-{
-    uint32_t value = 0;
-    for (unsigned i = 0; i < width && at + i < data.size(); ++i)
-        value |= static_cast<uint32_t>(data[at + i]) << (8 * i);
-    return value;
-}
 
 void write_le(mm::bytes& data, size_t at, unsigned width, uint32_t value)
 {
@@ -53,19 +47,15 @@ void header_fields(const mm::bytes& data, size_t chunk, uint32_t size, std::vect
     }
 }
 
-void walk(const mm::bytes& data, size_t from, size_t to, std::vector<field>& fields)
+// The size field of `c` and, inside it, those of its children or its header's fields, in
+// file order.
+void collect(const mm::bytes& data, const riff_test::parsed_chunk& c, std::vector<field>& fields)
 {
-    size_t at = from;
-    while (at + 8 <= to) {
-        const uint32_t size = read_le(data, at + 4, 4);
-        fields.push_back({at + 4, 4});
-        const size_t end = at + 8 + size + (size & 1);
-        if (id_is(data, at, "LIST") || id_is(data, at, "RIFF"))
-            walk(data, at + 12, end < to ? end : to, fields);
-        else if (end <= to)
-            header_fields(data, at, size, fields);
-        at = end;
-    }
+    fields.push_back({c.offset + 4, 4});
+    if (!c.is_list())
+        header_fields(data, c.offset, c.size, fields);
+    for (const riff_test::parsed_chunk& child : c.children)
+        collect(data, child, fields);
 }
 
 // Sizes and counts the player must survive: none, odd ones, ones just past a 16-bit count
@@ -119,7 +109,7 @@ void damage_once(mm::bytes& movie, const std::vector<field>& fields, std::mt1993
                (one_value ? hex(value) : std::string("random values")) + "; ";
     } else {
         const field f = fields[std::uniform_int_distribution<size_t>(0, fields.size() - 1)(random)];
-        const uint32_t value = hostile_value(read_le(movie, f.offset, f.width), f.width, random);
+        const uint32_t value = hostile_value(riff_test::le(movie, f.offset, f.width), f.width, random);
         write_le(movie, f.offset, f.width, value);
         log += std::to_string(f.width * 8) + "-bit field at " + std::to_string(f.offset) + " set to " + hex(value) + "; ";
     }
@@ -130,10 +120,8 @@ void damage_once(mm::bytes& movie, const std::vector<field>& fields, std::mt1993
 std::vector<field> size_fields(const mm::bytes& movie)
 {
     std::vector<field> fields;
-    if (movie.size() >= 12 && id_is(movie, 0, "RIFF")) {
-        fields.push_back({4, 4});
-        walk(movie, 12, movie.size(), fields);
-    }
+    if (movie.size() >= 12 && id_is(movie, 0, "RIFF"))
+        collect(movie, riff_test::parse(movie).root, fields);
     return fields;
 }
 

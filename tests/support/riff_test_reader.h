@@ -1,6 +1,7 @@
 // A small RIFF reader of its own for checking what the writer produced: it walks the bytes
 // with plain arithmetic and records every chunk's offset, size and body, and every fault of
 // structure it meets (a size running past its parent, a pad byte that is not zero).
+// Its little-endian readers (le16, le32, le) are the tests' one reader of such fields.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,12 @@ inline uint32_t le32(const byte_block& data, size_t at)
 inline uint16_t le16(const byte_block& data, size_t at)
 {
     return uint16_t(data.at(at) | data.at(at + 1) << 8);
+}
+
+// A little-endian field of 1, 2 or 4 bytes.
+inline uint32_t le(const byte_block& data, size_t at, unsigned width)
+{
+    return width == 4 ? le32(data, at) : width == 2 ? le16(data, at) : data.at(at);
 }
 
 inline std::string text4(const byte_block& data, size_t at)

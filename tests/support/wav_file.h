@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "riff_test_reader.h"
 #include "test_files.h"
 
 struct wave_file {
@@ -20,10 +21,8 @@ struct wave_file {
 inline wave_file read_wave(const std::filesystem::path& path)
 {
     const std::vector<uint8_t> b = read_bytes(path);
-    auto u32 = [&](size_t at) {
-        return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-    };
-    auto u16 = [&](size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); };
+    auto u32 = [&](size_t at) { return riff_test::le32(b, at); };
+    auto u16 = [&](size_t at) { return riff_test::le16(b, at); };
     wave_file w;
     EXPECT_GE(b.size(), 44u) << path;
     if (b.size() < 44)
