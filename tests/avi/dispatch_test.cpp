@@ -53,7 +53,7 @@ struct dispatch_fixture {
 
 uint8_t picture_pixel(int x) { return screen_memory[movie_state.bottom_row_offset + x]; }
 
-TEST(Dispatch, ChunkTypesReachTheirHandlers)
+TEST(dispatch, chunk_types_reach_their_handlers)
 {
     dispatch_fixture fixture;
     movie_state.fast_mode = 1;
@@ -80,7 +80,7 @@ TEST(Dispatch, ChunkTypesReachTheirHandlers)
     EXPECT_EQ(machine_dac()[27], 63);
 }
 
-TEST(Dispatch, OddChunkIsReadWithItsPadByte)
+TEST(dispatch, odd_chunk_is_read_with_its_pad_byte)
 {
     dispatch_fixture fixture(3, 1);
     dispatch_fixture::walk_record({mm::chunk("00db", {7, 8, 9}), mm::chunk("00db", {4, 5, 6})});
@@ -89,7 +89,7 @@ TEST(Dispatch, OddChunkIsReadWithItsPadByte)
     EXPECT_EQ(picture_pixel(2), 6);
 }
 
-TEST(Dispatch, LateFramesOnDiskAreSkippedAndOnCdromReadButNotDrawn)
+TEST(dispatch, late_frames_on_disk_are_skipped_and_on_cdrom_read_but_not_drawn)
 {
     for (uint16_t cdrom : {0, 1}) {
         SCOPED_TRACE(cdrom);
@@ -109,7 +109,7 @@ TEST(Dispatch, LateFramesOnDiskAreSkippedAndOnCdromReadButNotDrawn)
     }
 }
 
-TEST(Dispatch, OversizedFrameIsPassedOverInStep)
+TEST(dispatch, oversized_frame_is_passed_over_in_step)
 {
     dispatch_fixture fixture;
     movie_state.fast_mode = 1;
@@ -119,7 +119,7 @@ TEST(Dispatch, OversizedFrameIsPassedOverInStep)
     EXPECT_EQ(picture_pixel(0), 3);
 }
 
-TEST(Dispatch, FrameWithoutAVideoHeaderIsCountedAndPassedOver)
+TEST(dispatch, frame_without_a_video_header_is_counted_and_passed_over)
 {
     dispatch_fixture fixture;
     movie_state.frame_buffer = nullptr;
@@ -128,7 +128,7 @@ TEST(Dispatch, FrameWithoutAVideoHeaderIsCountedAndPassedOver)
     EXPECT_EQ(movie_state.frame_number, 1);
 }
 
-TEST(Dispatch, PictureLargerThanTheScreenIsNotDrawnInReportMode)
+TEST(dispatch, picture_larger_than_the_screen_is_not_drawn_in_report_mode)
 {
     // Report mode lets such a header through, and a 'rec ' list inside 'hdrl' brings its
     // frames to the dispatch; the notice would draw 400 columns at wrapped offsets.
@@ -142,7 +142,7 @@ TEST(Dispatch, PictureLargerThanTheScreenIsNotDrawnInReportMode)
     EXPECT_EQ(std::count(screen_memory, screen_memory + 0x10000, 0x11), 0x10000);
 }
 
-TEST(Dispatch, BreakRequestEndsPlaybackAtTheNextVideoChunk)
+TEST(dispatch, break_request_ends_playback_at_the_next_video_chunk)
 {
     dispatch_fixture fixture;
     movie_state.break_requested = 1;

@@ -12,7 +12,7 @@ namespace {
 
 namespace mm = make_movie;
 
-TEST(Centring, OffsetsOfThePicture)
+TEST(centring, offsets_of_the_picture)
 {
     const uint16_t cases[][4] = {
         {160, 120, 12880, 50960},
@@ -46,7 +46,7 @@ void expect_at_marker(movie_file* file)
     EXPECT_EQ(std::string(next, 4), "NEXT");
 }
 
-TEST(Avih, GeometryAndFramePeriod)
+TEST(avih, geometry_and_frame_period)
 {
     boot_simulated();
     const uint32_t periods[][2] = {{66666, 66}, {999, 0}, {1000, 1}, {0xFFFFFFFF, (0xFFFFFFFFu / 1000) & 0xFFFF}};
@@ -77,7 +77,7 @@ mm::bytes stream_header_bytes(const char* type, const char* handler, uint32_t bu
     return mm::encode(header);
 }
 
-TEST(Strh, CodecIsLowerCasedAndTheBufferAllocated)
+TEST(strh, codec_is_lower_cased_and_the_buffer_allocated)
 {
     boot_simulated();
     struct codec_case {
@@ -98,7 +98,7 @@ TEST(Strh, CodecIsLowerCasedAndTheBufferAllocated)
     }
 }
 
-TEST(Strh, AudioHeaderLeavesTheVideoAlone)
+TEST(strh, audio_header_leaves_the_video_alone)
 {
     boot_simulated();
     movie_file* file = open_movie_bytes(with_marker(stream_header_bytes("auds", "\0\0\0\0", 5000)));
@@ -132,7 +132,7 @@ struct strf_case {
     int entries_from_file;
 };
 
-TEST(Strf, ColourTableReachesTheDac)
+TEST(strf, colour_table_reaches_the_dac)
 {
     const strf_case cases[] = {
         {"256 colours", 8, 256, 256, 0, true, 256},
@@ -171,7 +171,7 @@ TEST(Strf, ColourTableReachesTheDac)
     }
 }
 
-TEST(Strf, SizeChoosesTheBranch)
+TEST(strf, size_chooses_the_branch)
 {
     boot_simulated();
     // A 40-byte audio format is read as a video format: bytes 14 and 15 give the depth.
@@ -195,7 +195,7 @@ TEST(Strf, SizeChoosesTheBranch)
     }
 }
 
-TEST(Strf, ReportModeLeavesTheDacAlone)
+TEST(strf, report_mode_leaves_the_dac_alone)
 {
     boot_simulated();
     movie_state.info_only = 1;

@@ -19,7 +19,7 @@ struct pacing_step {
     uint32_t next_due_after;
 };
 
-TEST(Pacing, WorkedExample)
+TEST(pacing, worked_example)
 {
     boot_simulated();
     movie_state.frame_period_ms = 66;
@@ -42,7 +42,7 @@ TEST(Pacing, WorkedExample)
     }
 }
 
-TEST(Pacing, ShortWaitsAreNotMade)
+TEST(pacing, short_waits_are_not_made)
 {
     boot_simulated();
     movie_state.frame_period_ms = 20;
@@ -55,7 +55,7 @@ TEST(Pacing, ShortWaitsAreNotMade)
     EXPECT_EQ(machine_time_ms(), 40u);
 }
 
-TEST(Pacing, FastModeNeverWaitsNorDrops)
+TEST(pacing, fast_mode_never_waits_nor_drops)
 {
     boot_simulated();
     movie_state.frame_period_ms = 100;
@@ -73,7 +73,7 @@ TEST(Pacing, FastModeNeverWaitsNorDrops)
     EXPECT_EQ(machine_time_ms(), 5000u);
 }
 
-TEST(Pacing, ZeroPeriodDropsEverythingOnceTheClockMoves)
+TEST(pacing, zero_period_drops_everything_once_the_clock_moves)
 {
     boot_simulated();
     movie_state.frame_period_ms = 0;
@@ -89,7 +89,7 @@ TEST(Pacing, ZeroPeriodDropsEverythingOnceTheClockMoves)
     }
 }
 
-TEST(Pacing, TheFirstFrameIsNeverHeldOrDropped)
+TEST(pacing, the_first_frame_is_never_held_or_dropped)
 {
     boot_simulated();
     movie_state.frame_period_ms = 66;

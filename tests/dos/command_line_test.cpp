@@ -60,7 +60,7 @@ std::string without_first_line_break(std::string text)
     return text;
 }
 
-TEST(DosCommandLine, SameTextAndExitCodeAsTheHost)
+TEST(dos_command_line, same_text_and_exit_code_as_the_host)
 {
     const std::string why = dos_unavailable_reason();
     if (!why.empty())
@@ -122,7 +122,7 @@ TEST(DosCommandLine, SameTextAndExitCodeAsTheHost)
 
 namespace {
 
-TEST(DosTestHooks, AKeyScriptThatCannotBeReadEndsTheRunWithCode2)
+TEST(dos_test_hooks, a_key_script_that_cannot_be_read_ends_the_run_with_code2)
 {
     const std::string why = dos_unavailable_reason();
     if (!why.empty())
@@ -146,7 +146,7 @@ namespace {
 
 // The users' build has no hooks (no report, so dosbox-run ends with 0): its usage and
 // -info line are the host's.
-TEST(DosUserBuild, UsageAndInfoAsOnTheHost)
+TEST(dos_user_build, usage_and_info_as_on_the_host)
 {
     const std::string why = dos_unavailable_reason();
     if (!why.empty())

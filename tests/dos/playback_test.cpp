@@ -11,9 +11,9 @@ struct key_case {
     std::string keys;
 };
 
-class DosKeys : public testing::TestWithParam<key_case> {};
+class dos_keys : public testing::TestWithParam<key_case> {};
 
-TEST_P(DosKeys, EndAsOnTheHost)
+TEST_P(dos_keys, end_as_on_the_host)
 {
     const std::string why = dos_unavailable_reason();
     if (!why.empty())
@@ -48,7 +48,7 @@ const key_case key_cases[] = {
     {"esc_at_the_end", "esc@20"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, DosKeys, testing::ValuesIn(key_cases),
+INSTANTIATE_TEST_SUITE_P(keys, dos_keys, testing::ValuesIn(key_cases),
                          [](const testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
 
 // The machine as the program leaves it, the DOS report's keys against what was found.
@@ -61,7 +61,7 @@ void expect_machine_as_found(const std::map<std::string, std::string>& report)
     EXPECT_EQ(report.at("dsp_playing"), "no");
 }
 
-TEST(DosSound, PacedMovieHandsTheCardEveryByteAndLeavesTheMachineAsFound)
+TEST(dos_sound, paced_movie_hands_the_card_every_byte_and_leaves_the_machine_as_found)
 {
     const std::string why = dos_unavailable_reason();
     if (!why.empty())
@@ -86,7 +86,7 @@ TEST(DosSound, PacedMovieHandsTheCardEveryByteAndLeavesTheMachineAsFound)
     EXPECT_EQ(dos.screens.size(), host.screens.size());
 }
 
-TEST(DosSound, EscapeDuringSoundStopsTheCardAndLeavesTheMachineAsFound)
+TEST(dos_sound, escape_during_sound_stops_the_card_and_leaves_the_machine_as_found)
 {
     const std::string why = dos_unavailable_reason();
     if (!why.empty())

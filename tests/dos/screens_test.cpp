@@ -25,9 +25,9 @@ bool in_notice_text(size_t pixel)
            (row == 15 && column >= 16 && column < 16 + 10);
 }
 
-class DosScreens : public testing::TestWithParam<screen_case> {};
+class dos_screens : public testing::TestWithParam<screen_case> {};
 
-TEST_P(DosScreens, EveryFastScreenAndDacEqualTheVirtualPcs)
+TEST_P(dos_screens, every_fast_screen_and_dac_equal_the_virtual_pcs)
 {
     const std::string why = dos_unavailable_reason();
     if (!why.empty())
@@ -86,7 +86,7 @@ const screen_case cases[] = {
     {"other_codec_notice", {"--frames=3", "--codec=other"}, {}, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Movies, DosScreens, testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(movies, dos_screens, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<screen_case>& info) { return std::string(info.param.name); });
 
 }  // namespace

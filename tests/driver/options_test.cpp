@@ -15,7 +15,7 @@ struct drive_case {
     uint16_t expected;
 };
 
-TEST(CdromCheck, DriveOfThePathOrTheCurrentDrive)
+TEST(cdrom_check, drive_of_the_path_or_the_current_drive)
 {
     // The current drive is C:.
     const drive_case cases[] = {
@@ -39,7 +39,7 @@ struct option_case {
     uint16_t expected;
 };
 
-TEST(Options, LaterOptionsWinAndCapitalsMatch)
+TEST(options, later_options_win_and_capitals_match)
 {
     const option_case cases[] = {
         {{"-cdrom", "-disk"}, 0, &movie_state_record::cdrom_mode, 0},

@@ -57,7 +57,7 @@ terminal_run run_on_a_terminal(const std::vector<std::string>& arguments)
     return run;
 }
 
-TEST(FreshLine, OnATerminalOnlyWhenTheProgramLeftTheLineOpen)
+TEST(fresh_line, on_a_terminal_only_when_the_program_left_the_line_open)
 {
     const std::string movie = write_movie("fresh-line", palette_movie(16, 16, 1)).string();
     const std::string absent = (scratch_folder("fresh-line-absent") / "absent.avi").string();

@@ -38,7 +38,7 @@ struct hint_case {
     int exit_code;
 };
 
-TEST(HostHints, OneLineOnStandardErrorOnlyWhenItApplies)
+TEST(host_hints, one_line_on_standard_error_only_when_it_applies)
 {
     const std::string rewrap = "; --rewrap plays such files\n";
     const hint_case cases[] = {
@@ -78,7 +78,7 @@ TEST(HostHints, OneLineOnStandardErrorOnlyWhenItApplies)
     }
 }
 
-TEST(HostHints, CannotOpenGivesTheSystemsReason)
+TEST(host_hints, cannot_open_gives_the_systems_reason)
 {
     const std::filesystem::path folder = scratch_folder("cannot-open");
     const std::filesystem::path locked = folder / "locked.avi";
@@ -102,7 +102,7 @@ TEST(HostHints, CannotOpenGivesTheSystemsReason)
     }
 }
 
-TEST(HostHints, HeadlessByDefaultSaysSoOnce)
+TEST(host_hints, headless_by_default_says_so_once)
 {
     const std::string path = write_movie("headless-note", palette_movie(16, 16, 1)).string();
     player_options options;
@@ -133,7 +133,7 @@ TEST(HostHints, HeadlessByDefaultSaysSoOnce)
     }
 }
 
-TEST(HostOptions, RecordTakesItsFolderOnlyAfterAnEqualsSign)
+TEST(host_options, record_takes_its_folder_only_after_an_equals_sign)
 {
     const std::filesystem::path folder = scratch_folder("record-form");
     const std::string movie = write_movie("record-form-movie", palette_movie(16, 16, 1)).string();

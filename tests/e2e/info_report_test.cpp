@@ -33,7 +33,7 @@ mm::movie described(const report_case& c)
     return m;
 }
 
-TEST(InfoReport, DescribesTheMovie)
+TEST(info_report, describes_the_movie)
 {
     const report_case cases[] = {
         {160, 120, 8, 100, 66666, "msvc", "160x120x256 100 frames (0:06) , codec 'MS Video 1'"},
@@ -68,7 +68,7 @@ TEST(InfoReport, DescribesTheMovie)
     }
 }
 
-TEST(InfoReport, FromTheZeroStateWhenThereAreNoHeaders)
+TEST(info_report, from_the_zero_state_when_there_are_no_headers)
 {
     const std::vector<std::pair<std::string, mm::bytes>> files = {
         {"not a RIFF", {'h', 'e', 'l', 'l', 'o'}},
@@ -83,7 +83,7 @@ TEST(InfoReport, FromTheZeroStateWhenThereAreNoHeaders)
     }
 }
 
-TEST(InfoReport, StopsAfterTheFirstTopLevelList)
+TEST(info_report, stops_after_the_first_top_level_list)
 {
     // A JUNK chunk before hdrl does not count; what follows hdrl is never read, so neither
     // the unexpected chunk nor the INFO list is noticed.
@@ -97,7 +97,7 @@ TEST(InfoReport, StopsAfterTheFirstTopLevelList)
     EXPECT_EQ(run.exit_code, 0);
 }
 
-TEST(InfoReport, LeavesTheScreenInTextMode)
+TEST(info_report, leaves_the_screen_in_text_mode)
 {
     const std::string path = write_movie("info-record", palette_movie(16, 16, 1)).string();
     const auto folder = scratch_folder("info-record-out");

@@ -10,7 +10,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace test_movies;
 
-TEST(Install, TheInstalledPlayerPlaysTheDemoAndFindsItsModules)
+TEST(install, the_installed_player_plays_the_demo_and_finds_its_modules)
 {
     if (!program_available("cmake"))
         GTEST_SKIP() << "cmake is not on PATH";

@@ -69,7 +69,7 @@ void expect_movie_palette(const indexed_png& screen)
     }
 }
 
-TEST(Recording, ScreensShowTheMovieInItsPalette)
+TEST(recording, screens_show_the_movie_in_its_palette)
 {
     const recorded r = record("palette", {}, "enter@1000");
     ASSERT_EQ(r.run.exit_code, 0) << r.run.standard_error;
@@ -115,7 +115,7 @@ TEST(Recording, ScreensShowTheMovieInItsPalette)
 }
 
 // -gray turns only true colour to gray: an 8-bit movie keeps its own palette.
-TEST(Recording, GrayLeavesAPalettisedMovieInItsOwnPalette)
+TEST(recording, gray_leaves_a_palettised_movie_in_its_own_palette)
 {
     const recorded r = record("gray", {"-gray"}, "enter@1000");
     ASSERT_EQ(r.run.exit_code, 0) << r.run.standard_error;
@@ -124,7 +124,7 @@ TEST(Recording, GrayLeavesAPalettisedMovieInItsOwnPalette)
     expect_movie_palette(read_indexed_png(r.folder / rows.back()[3]));
 }
 
-TEST(Recording, ShellKeepsTheGraphicsScreenAndWritesTheKey)
+TEST(recording, shell_keeps_the_graphics_screen_and_writes_the_key)
 {
     const recorded r = record("shell", {"-shell"}, "x@1000");
     ASSERT_EQ(r.run.exit_code, 0) << r.run.standard_error;
@@ -137,7 +137,7 @@ TEST(Recording, ShellKeepsTheGraphicsScreenAndWritesTheKey)
     EXPECT_EQ(machine.at("captures"), "4");
 }
 
-TEST(Recording, FatalErrorRestoresTextMode)
+TEST(recording, fatal_error_restores_text_mode)
 {
     mm::movie m = palette_movie(16, 16, 1);
     m.streams[0].strh_shape.body_size = 64;
@@ -155,7 +155,7 @@ TEST(Recording, FatalErrorRestoresTextMode)
 // Under a file-size limit (ulimit -f) the sound outgrows what a file may hold: the run is
 // not killed by the signal, says which file failed, still shuts the machine down and
 // writes machine.txt, and fails with 3.
-TEST(Recording, AFileSizeLimitIsAFailedRecordingNotACrash)
+TEST(recording, a_file_size_limit_is_a_failed_recording_not_a_crash)
 {
     mm::movie m = palette_movie(16, 16, 15);
     mm::sound_layout layout;

@@ -49,7 +49,7 @@ bool holds_between_silences(const std::vector<uint8_t>& wave, const std::vector<
     return false;
 }
 
-TEST(Rewrap, FfmpegFilesPlayAsTheirRewrappedCopyAndTheCardPlaysTheirPcm)
+TEST(rewrap, ffmpeg_files_play_as_their_rewrapped_copy_and_the_card_plays_their_pcm)
 {
     if (!program_available("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";

@@ -58,7 +58,7 @@ paced_run play(const std::string& name, const std::vector<std::string>& options)
     return result;
 }
 
-TEST(PacingOnASlowDrive, DiskSkipsCdromReadsFastDrawsAll)
+TEST(pacing_on_a_slow_drive, disk_skips_cdrom_reads_fast_draws_all)
 {
     // At 150 KiB/s a 64,000-byte frame takes 417 ms to read, six frame periods.
     const long read_all_ms = frame_count * 64000L * 1000 / (150 * 1024);
@@ -85,7 +85,7 @@ TEST(PacingOnASlowDrive, DiskSkipsCdromReadsFastDrawsAll)
     EXPECT_EQ(detected.frames_drawn, disk.frames_drawn);
 }
 
-TEST(PacingOnASlowDrive, DriveCheckChoosesCdromMode)
+TEST(pacing_on_a_slow_drive, drive_check_chooses_cdrom_mode)
 {
     static const std::string path = write_movie("paced-drive", numbered_frames()).string();
     const auto folder = scratch_folder("paced-drive-out");

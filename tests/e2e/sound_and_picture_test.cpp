@@ -87,14 +87,14 @@ player_run make_movie_command(std::vector<std::string> arguments)
     return run_program(MAKE_MOVIE_BINARY, options);
 }
 
-TEST(SoundAndPicture, TheDemoPlaysEveryFrameWithItsWholeSound)
+TEST(sound_and_picture, the_demo_plays_every_frame_with_its_whole_sound)
 {
     expect_every_frame_with_unbroken_sound(DEMO_MOVIE, "demo");
 }
 
-class MadeMovies : public testing::TestWithParam<std::vector<std::string>> {};
+class made_movies : public testing::TestWithParam<std::vector<std::string>> {};
 
-TEST_P(MadeMovies, PlayEveryFrameWithTheirWholeSound)
+TEST_P(made_movies, play_every_frame_with_their_whole_sound)
 {
     struct sound_case {
         const char* rate;
@@ -115,8 +115,7 @@ TEST_P(MadeMovies, PlayEveryFrameWithTheirWholeSound)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codecs, MadeMovies,
+INSTANTIATE_TEST_SUITE_P(codecs, made_movies,
     testing::Values(std::vector<std::string>{"--codec=dib", "--depth=8"},
                     std::vector<std::string>{"--codec=dib", "--depth=16"},
                     std::vector<std::string>{"--codec=dib", "--depth=24"},
@@ -135,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Fifteen seconds at 8 frames a second with 22 kHz sound in chunks of 2756 bytes, seven of
 // them ahead of the picture, as a period file of this kind holds them: a block end every
 // 0.9 s, each a chance for the sound to break.
-TEST(SoundAndPicture, AFifteenSecondMovieInAPeriodFilesLayoutPlaysWhole)
+TEST(sound_and_picture, a_fifteen_second_movie_in_a_period_files_layout_plays_whole)
 {
     const fs::path movie = scratch_folder("fifteen-seconds") / "movie.avi";
     const player_run made = make_movie_command({"pattern", "--codec=msvc", "--width=80", "--height=60", "--fps=8",
@@ -146,7 +145,7 @@ TEST(SoundAndPicture, AFifteenSecondMovieInAPeriodFilesLayoutPlaysWhole)
 }
 
 // Files of an independent encoder, rewrapped: ffmpeg's own sound chunks are re-cut.
-TEST(SoundAndPicture, RewrappedFfmpegFilesPlayEveryFrameWithTheirWholeSound)
+TEST(sound_and_picture, rewrapped_ffmpeg_files_play_every_frame_with_their_whole_sound)
 {
     if (!program_available("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
@@ -178,7 +177,7 @@ TEST(SoundAndPicture, RewrappedFfmpegFilesPlayEveryFrameWithTheirWholeSound)
 // A movie whose whole lead of sound stands in one big chunk, its size the stream's suggested
 // buffer: the player sizes its halves by that chunk, starts the sound late and then reaches
 // every picture too late to show it. Kept as the players of the time behaved.
-TEST(SoundAndPicture, ALeadInOneBigChunkStillDropsFrames)
+TEST(sound_and_picture, a_lead_in_one_big_chunk_still_drops_frames)
 {
     mm::movie m = palette_movie(32, 16, 30);
     const uint32_t lead_frames = 12;

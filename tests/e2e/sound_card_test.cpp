@@ -117,9 +117,9 @@ void expect_card_as_found(const played& p)
 
 void PrintTo(const sound_layout& layout, std::ostream* os) { *os << layout.name; }
 
-class SoundLayouts : public testing::TestWithParam<sound_layout> {};
+class sound_layouts : public testing::TestWithParam<sound_layout> {};
 
-TEST_P(SoundLayouts, TheCardPlaysEveryByteOnceInOrder)
+TEST_P(sound_layouts, the_card_plays_every_byte_once_in_order)
 {
     const sound_movie m = movie_with_sound(GetParam());
     const played p = record(GetParam().name, m.movie, {"--keys=enter@100000"});
@@ -141,8 +141,7 @@ TEST_P(SoundLayouts, TheCardPlaysEveryByteOnceInOrder)
     expect_card_as_found(p);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Layouts, SoundLayouts,
+INSTANTIATE_TEST_SUITE_P(layouts, sound_layouts,
     testing::Values(sound_layout{"mono11025", 1, 11025, 735, 11}, sound_layout{"stereo22050", 2, 22050, 2940, 11},
                     sound_layout{"odd_chunks", 1, 22050, 1471, 4}, sound_layout{"large_chunks", 1, 11025, 5000, 2},
                     sound_layout{"no_initial_frames_skew", 1, 8000, 533, 1},
@@ -151,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 const sound_layout plain_layout{"plain", 1, 11025, 735, 11};
 
-TEST(SoundEnds, EscapeCutsTheSoundAtOnce)
+TEST(sound_ends, escape_cuts_the_sound_at_once)
 {
     const sound_movie m = movie_with_sound(plain_layout, 60);
     const played p = record("escape", m.movie, {"--keys=esc@25"});
@@ -162,7 +161,7 @@ TEST(SoundEnds, EscapeCutsTheSoundAtOnce)
     expect_card_as_found(p);
 }
 
-TEST(SoundEnds, FatalErrorDuringTheHeadersPutsTheCardBack)
+TEST(sound_ends, fatal_error_during_the_headers_puts_the_card_back)
 {
     // The audio stream comes first and starts the card; the video stream's buffer then
     // cannot be had.
@@ -175,7 +174,7 @@ TEST(SoundEnds, FatalErrorDuringTheHeadersPutsTheCardBack)
     expect_card_as_found(p);
 }
 
-TEST(SoundEnds, CardOnAnotherPortOrChannelPlaysSilentlyWithoutHanging)
+TEST(sound_ends, card_on_another_port_or_channel_plays_silently_without_hanging)
 {
     const sound_movie m = movie_with_sound(plain_layout, 20);
     const std::pair<const char*, const char*> settings[] = {
@@ -194,7 +193,7 @@ TEST(SoundEnds, CardOnAnotherPortOrChannelPlaysSilentlyWithoutHanging)
     }
 }
 
-TEST(SoundEnds, NoSoundLeavesTheCardUntouched)
+TEST(sound_ends, no_sound_leaves_the_card_untouched)
 {
     const sound_movie m = movie_with_sound(plain_layout, 10);
     for (const char* option : {"-nosound", "-fast"}) {
@@ -209,7 +208,7 @@ TEST(SoundEnds, NoSoundLeavesTheCardUntouched)
     EXPECT_FALSE(without_card.wav_present);
 }
 
-TEST(SoundInRealTime, KeepsToTheMoviesPace)
+TEST(sound_in_real_time, keeps_to_the_movies_pace)
 {
     // 30 frames at 15 a second: two seconds, however fast the machine reads.
     const sound_movie m = movie_with_sound(plain_layout, 30);

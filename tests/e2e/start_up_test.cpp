@@ -14,7 +14,7 @@ const std::string usage =
     "usage : TRELUMO AVI-file [-info] [-gray] [-dither] [-nosound] [-fast]\n"
     "\t\t\t [-cdrom] [-disk]";
 
-TEST(StartUp, UsageWithoutArgumentsOrWithAQuestionMark)
+TEST(start_up, usage_without_arguments_or_with_a_question_mark)
 {
     const std::vector<std::vector<std::string>> command_lines = {{}, {"?"}, {"?", "movie.avi", "-gray"}};
     for (const auto& arguments : command_lines) {
@@ -24,7 +24,7 @@ TEST(StartUp, UsageWithoutArgumentsOrWithAQuestionMark)
     }
 }
 
-TEST(StartUp, MissingFileCannotBeOpened)
+TEST(start_up, missing_file_cannot_be_opened)
 {
     // The first argument is always the movie, even when it looks like an option.
     const std::string missing = (scratch_folder("missing") / "absent.avi").string();
@@ -53,7 +53,7 @@ struct option_case {
     int expected_exit;
 };
 
-TEST(StartUp, OptionsAndTheUnknownOptionPrompt)
+TEST(start_up, options_and_the_unknown_option_prompt)
 {
     const std::string path = write_movie("options", palette_movie(16, 16, 1)).string();
     const std::string prompt = "unknown option '-x' detected ... continue ? [y/n]";
@@ -79,7 +79,7 @@ TEST(StartUp, OptionsAndTheUnknownOptionPrompt)
     }
 }
 
-TEST(StartUp, ShellWritesTheKeyThatEndedTheFinalWait)
+TEST(start_up, shell_writes_the_key_that_ended_the_final_wait)
 {
     const std::string path = write_movie("shell", palette_movie(16, 16, 1)).string();
     // Held back from the key tests of playback; the final wait takes it at once.
@@ -91,7 +91,7 @@ TEST(StartUp, ShellWritesTheKeyThatEndedTheFinalWait)
     EXPECT_EQ(without.exit_code, 0);
 }
 
-TEST(StartUp, EscapeEndsPlaybackAtOnce)
+TEST(start_up, escape_ends_playback_at_once)
 {
     // ESC at the first video chunk: no key is awaited afterwards, so the next script key
     // is never read; with -shell the ESC itself is written.
@@ -103,7 +103,7 @@ TEST(StartUp, EscapeEndsPlaybackAtOnce)
     EXPECT_EQ(plain.standard_output, " ");
 }
 
-TEST(StartUp, CtrlBreakEndsPlaybackWithTheLastKeyRead)
+TEST(start_up, ctrl_break_ends_playback_with_the_last_key_read)
 {
     // A key read and dropped during playback, then a break: after a break no key is
     // awaited and -shell writes the last key read.

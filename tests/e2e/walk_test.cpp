@@ -41,7 +41,7 @@ mm::bytes movie_bytes(std::function<void(mm::movie&)> change)
 
 void video_strh(mm::movie& m, std::function<void(mm::stream_header&)> edit) { m.streams[0].edit_strh = edit; }
 
-TEST(Walk, StructuralErrorsAndTheirMessages)
+TEST(walk, structural_errors_and_their_messages)
 {
     const walk_case cases[] = {
         {"an empty file", [] { return mm::bytes{}; }, "'%s' is not a RIFF ...", 5},
@@ -143,7 +143,7 @@ int captures_of(const mm::movie& m, const std::string& name)
     return std::stoi(read_key_values(folder / "machine.txt").at("captures"));
 }
 
-TEST(Walk, OnlyChunksInRecListsArePlayed)
+TEST(walk, only_chunks_in_rec_lists_are_played)
 {
     mm::movie interleaved = palette_movie(16, 16, 4);
     EXPECT_EQ(captures_of(interleaved, "interleaved"), 4 + 2);
@@ -152,7 +152,7 @@ TEST(Walk, OnlyChunksInRecListsArePlayed)
     EXPECT_EQ(captures_of(bare, "bare"), 0 + 2);
 }
 
-TEST(Walk, TruncatedMoviesEndWithinTheirTime)
+TEST(walk, truncated_movies_end_within_their_time)
 {
     // Cut anywhere, a movie ends with one of the player's own endings, never a hang.
     const mm::bytes whole = mm::to_bytes(palette_movie(16, 16, 3));
@@ -165,7 +165,7 @@ TEST(Walk, TruncatedMoviesEndWithinTheirTime)
     }
 }
 
-TEST(Walk, HugeSizesEndTheWalkLikeATruncation)
+TEST(walk, huge_sizes_end_the_walk_like_a_truncation)
 {
     const uint32_t sizes[] = {0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
     for (const mm::fourcc target : {mm::fourcc("movi"), mm::fourcc("rec "), mm::fourcc("00db")})
@@ -183,7 +183,7 @@ TEST(Walk, HugeSizesEndTheWalkLikeATruncation)
 
 // Lists nested far deeper than any movie (a hostile file of 150,000 headers would take the
 // stack) end the walk exactly as the file cut where the nesting starts.
-TEST(Walk, DeepNestingEndsTheWalkLikeATruncation)
+TEST(walk, deep_nesting_ends_the_walk_like_a_truncation)
 {
     const mm::bytes whole = mm::to_bytes(palette_movie(16, 16, 2));
     const struct {
@@ -222,7 +222,7 @@ TEST(Walk, DeepNestingEndsTheWalkLikeATruncation)
 // A pipe cannot seek: the chunks the walk passes over (JUNK, idx1, the sound with -nosound)
 // are read and dropped, and the movie plays exactly as from the file, whether the pipe is
 // standard input or a named FIFO another program writes into.
-TEST(Walk, AMovieFromAPipePlaysAsFromTheFile)
+TEST(walk, a_movie_from_a_pipe_plays_as_from_the_file)
 {
     mm::movie m = palette_movie(16, 16, 4);
     m.extras.push_back({mm::place::before_hdrl, mm::junk(301)});
@@ -272,7 +272,7 @@ TEST(Walk, AMovieFromAPipePlaysAsFromTheFile)
 // A movie of nearly 2 GiB whose 'movi' list holds nothing but zeros: the walk reads it
 // eight bytes at a time for minutes, and the program asks for no key all the while. A
 // signal from outside ends the run at once, the machine shut down, with 128 + its number.
-TEST(Walk, ASignalEndsALongWalkAtOnce)
+TEST(walk, a_signal_ends_a_long_walk_at_once)
 {
     const auto folder = scratch_folder("long-walk");
     const std::filesystem::path path = folder / "zeros.avi";

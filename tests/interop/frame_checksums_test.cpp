@@ -37,9 +37,9 @@ void expect_same(const std::vector<fc::checksum>& got, const std::vector<fc::che
         EXPECT_EQ(fc::line_text(k, got[k]), fc::line_text(k, stored[k])) << whose << "'s frame " << k;
 }
 
-class FrameChecksums : public testing::TestWithParam<fc::movie> {};
+class frame_checksums : public testing::TestWithParam<fc::movie> {};
 
-TEST_P(FrameChecksums, PlayerShowsTheStoredFrames)
+TEST_P(frame_checksums, player_shows_the_stored_frames)
 {
     const fc::movie& m = GetParam();
     const std::vector<fc::checksum> stored = fc::read_file(checksum_file(m));
@@ -59,7 +59,7 @@ TEST_P(FrameChecksums, PlayerShowsTheStoredFrames)
                 stored, "player");
 }
 
-TEST_P(FrameChecksums, StoredFramesAreFfmpegsDecode)
+TEST_P(frame_checksums, stored_frames_are_ffmpegs_decode)
 {
     if (!program_available("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
@@ -67,7 +67,7 @@ TEST_P(FrameChecksums, StoredFramesAreFfmpegsDecode)
     expect_same(fc::checksums_of(fc::ffmpeg_frames(m, movie_file(m))), fc::read_file(checksum_file(m)), "ffmpeg");
 }
 
-INSTANTIATE_TEST_SUITE_P(Movies, FrameChecksums, testing::ValuesIn(fc::movies()),
+INSTANTIATE_TEST_SUITE_P(movies, frame_checksums, testing::ValuesIn(fc::movies()),
                          [](const testing::TestParamInfo<fc::movie>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -60,7 +60,7 @@ struct interop_case {
 
 void PrintTo(const interop_case& c, std::ostream* os) { *os << c.name; }
 
-class Interop : public testing::TestWithParam<interop_case> {
+class interop : public testing::TestWithParam<interop_case> {
 protected:
     void SetUp() override
     {
@@ -69,7 +69,7 @@ protected:
     }
 };
 
-TEST_P(Interop, EveryScreenMatchesTheIndependentDecode)
+TEST_P(interop, every_screen_matches_the_independent_decode)
 {
     const interop_case& c = GetParam();
     for (const geometry g : {geometry{160, 120}, geometry{320, 200}}) {
@@ -95,8 +95,7 @@ TEST_P(Interop, EveryScreenMatchesTheIndependentDecode)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ffmpeg, Interop,
+INSTANTIATE_TEST_SUITE_P(ffmpeg, interop,
     testing::Values(interop_case{"msvideo1", {"-c:v", "msvideo1"}, "rgb555le", 16, from_rgb555},
                     interop_case{"pal8", {"-c:v", "rawvideo", "-pix_fmt", "pal8"}, "rgb24", 24, nullptr},
                     interop_case{"rgb555le", {"-c:v", "rawvideo", "-pix_fmt", "rgb555le"}, "rgb555le", 16, from_rgb555},
@@ -113,7 +112,7 @@ struct own_case {
 
 void PrintTo(const own_case& c, std::ostream* os) { *os << c.name; }
 
-class OwnEncoders : public testing::TestWithParam<own_case> {
+class own_encoders : public testing::TestWithParam<own_case> {
 protected:
     void SetUp() override
     {
@@ -122,7 +121,7 @@ protected:
     }
 };
 
-TEST_P(OwnEncoders, IndependentDecoderSeesWhatThePlayerShows)
+TEST_P(own_encoders, independent_decoder_sees_what_the_player_shows)
 {
     const own_case& c = GetParam();
     const geometry g{160, 120};
@@ -137,7 +136,7 @@ TEST_P(OwnEncoders, IndependentDecoderSeesWhatThePlayerShows)
     compare_colours(screens, ffmpeg_decode(movie, "rgb24", g.width * g.height * 3), g);
 }
 
-INSTANTIATE_TEST_SUITE_P(MakeMovie, OwnEncoders,
+INSTANTIATE_TEST_SUITE_P(make_movie, own_encoders,
                          testing::Values(own_case{"rle8", {"--codec=rle"}}, own_case{"msvc8", {"--codec=msvc"}}),
                          [](const testing::TestParamInfo<own_case>& info) { return std::string(info.param.name); });
 

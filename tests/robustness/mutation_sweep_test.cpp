@@ -14,9 +14,9 @@ namespace {
 
 constexpr int mutants_per_codec = 250;
 
-class MutationSweep : public testing::TestWithParam<sweep::codec_movie> {};
+class mutation_sweep : public testing::TestWithParam<sweep::codec_movie> {};
 
-TEST_P(MutationSweep, EveryDamagedMovieEndsWithItsOwnEndingAndTheMachineAsFound)
+TEST_P(mutation_sweep, every_damaged_movie_ends_with_its_own_ending_and_the_machine_as_found)
 {
     const sweep::codec_movie& which = GetParam();
     const make_movie::bytes original = sweep::movie_for(which);
@@ -42,7 +42,7 @@ TEST_P(MutationSweep, EveryDamagedMovieEndsWithItsOwnEndingAndTheMachineAsFound)
     EXPECT_EQ(report.faults(), 0) << report.text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Codecs, MutationSweep, testing::ValuesIn(sweep::codec_movies()),
+INSTANTIATE_TEST_SUITE_P(codecs, mutation_sweep, testing::ValuesIn(sweep::codec_movies()),
                          [](const testing::TestParamInfo<sweep::codec_movie>& info) {
                              return std::string(info.param.name);
                          });

@@ -17,9 +17,9 @@ const make_movie::bytes& movie_to_cut()
     return movie;
 }
 
-class TruncationSweep : public testing::TestWithParam<int> {};
+class truncation_sweep : public testing::TestWithParam<int> {};
 
-TEST_P(TruncationSweep, EveryCutEndsWithItsOwnEndingAndTheMachineAsFound)
+TEST_P(truncation_sweep, every_cut_ends_with_its_own_ending_and_the_machine_as_found)
 {
     const make_movie::bytes& whole = movie_to_cut();
     const size_t first = whole.size() * GetParam() / shards;
@@ -35,14 +35,14 @@ TEST_P(TruncationSweep, EveryCutEndsWithItsOwnEndingAndTheMachineAsFound)
     EXPECT_EQ(report.faults(), 0) << report.text();
 }
 
-INSTANTIATE_TEST_SUITE_P(Offsets, TruncationSweep, testing::Range(0, shards),
+INSTANTIATE_TEST_SUITE_P(offsets, truncation_sweep, testing::Range(0, shards),
                          [](const testing::TestParamInfo<int>& info) {
                              const size_t size = movie_to_cut().size();
                              return "bytes_" + std::to_string(size * info.param / shards) + "_to_" +
                                     std::to_string(size * (info.param + 1) / shards - 1);
                          });
 
-TEST(TruncationSweep, TheWholeMoviePlaysItsFramesAndSound)
+TEST(truncation_sweep, the_whole_movie_plays_its_frames_and_sound)
 {
     const auto result = sweep::play_and_check(movie_to_cut(), scratch_folder("truncation-whole"));
     EXPECT_EQ(result.fault, "");

@@ -21,7 +21,7 @@ struct sizing_case {
     uint16_t submit_threshold;
 };
 
-TEST(AudioSizing, HalvesStayUnder60000Bytes)
+TEST(audio_sizing, halves_stay_under60000_bytes)
 {
     const sizing_case cases[] = {
         {1470, 11, 33, 48510, 11},
@@ -61,7 +61,7 @@ bool sized_by_the_loop(uint32_t suggested, uint32_t initial_frames, uint64_t mos
 
 // Sizes near 2^32 wrap the loop's subtraction around, and the count of steps must still
 // be the loop's: FFFFFFF0h takes three steps of +16 to 0, empty halves and no sound.
-TEST(AudioSizing, MatchesTheLoopAcrossTheWrapAround)
+TEST(audio_sizing, matches_the_loop_across_the_wrap_around)
 {
     size_audio_halves(0xFFFFFFF0, 1);
     EXPECT_EQ(audio_stream.audio_buffer_size, 0u);
@@ -150,7 +150,7 @@ struct stream_fixture {
     }
 };
 
-TEST(AudioQueue, OddChunkKeepsItsPadOutOfTheBlock)
+TEST(audio_queue, odd_chunk_keeps_its_pad_out_of_the_block)
 {
     stream_fixture f;
     f.queue(1471, 0x11);
@@ -164,7 +164,7 @@ TEST(AudioQueue, OddChunkKeepsItsPadOutOfTheBlock)
     EXPECT_EQ(audio_stream.fill_bytes, 2942);
 }
 
-TEST(AudioQueue, SoundOffPassesChunksOver)
+TEST(audio_queue, sound_off_passes_chunks_over)
 {
     stream_fixture f;
     movie_state.sound_active = 0;
@@ -173,7 +173,7 @@ TEST(AudioQueue, SoundOffPassesChunksOver)
     EXPECT_TRUE(f.card.writes.empty());
 }
 
-TEST(AudioQueue, FirstBlockStartsAtTheThresholdThenAtFullHalves)
+TEST(audio_queue, first_block_starts_at_the_threshold_then_at_full_halves)
 {
     stream_fixture f;
     for (int i = 0; i < 10; ++i)
@@ -189,7 +189,7 @@ TEST(AudioQueue, FirstBlockStartsAtTheThresholdThenAtFullHalves)
     EXPECT_EQ(audio_stream.fill_half, 0);
 }
 
-TEST(AudioQueue, ChunksThatDoNotFitAreNeverWrittenBeyondTheHalf)
+TEST(audio_queue, chunks_that_do_not_fit_are_never_written_beyond_the_half)
 {
     stream_fixture f(1470, 2);  // halves of 6 x 1470 = 8820 bytes and 16 spare
     f.queue(4000);
@@ -203,7 +203,7 @@ TEST(AudioQueue, ChunksThatDoNotFitAreNeverWrittenBeyondTheHalf)
     EXPECT_EQ(f.blocks().size(), 1u);
 }
 
-TEST(AudioQueue, HalfOfEmptyChunksStartsNoBlock)
+TEST(audio_queue, half_of_empty_chunks_starts_no_block)
 {
     stream_fixture f(1470, 2);
     f.queue(0);
@@ -215,7 +215,7 @@ TEST(AudioQueue, HalfOfEmptyChunksStartsNoBlock)
     EXPECT_EQ(f.blocks(), (std::vector<uint32_t>{200}));
 }
 
-TEST(AudioFormat, ShortLongAndOddChunksStayInStep)
+TEST(audio_format, short_long_and_odd_chunks_stay_in_step)
 {
     struct format_case {
         uint32_t length;
@@ -248,10 +248,10 @@ struct bad_format {
     uint32_t rate;
 };
 
-class UnplayableFormat : public testing::TestWithParam<bad_format> {};
+class unplayable_format : public testing::TestWithParam<bad_format> {};
 
 // One case a process: the stream is opened once in a run.
-TEST_P(UnplayableFormat, TurnsTheSoundOff)
+TEST_P(unplayable_format, turns_the_sound_off)
 {
     stream_fixture f;
     open_audio_stream(0);  // marks the format as expected (no BLASTER: the card stays)
@@ -265,7 +265,7 @@ TEST_P(UnplayableFormat, TurnsTheSoundOff)
     EXPECT_EQ(movie_state.sound_active, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, UnplayableFormat,
+INSTANTIATE_TEST_SUITE_P(formats, unplayable_format,
                          testing::Values(bad_format{0, 22050}, bad_format{1, 0}, bad_format{3, 22050},
                                          bad_format{2, 0x80000000}));
 

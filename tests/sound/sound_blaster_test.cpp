@@ -13,7 +13,7 @@ struct blaster_case {
     uint16_t port, irq, dma;
 };
 
-TEST(Blaster, SettingsAreReadLetterByLetter)
+TEST(blaster, settings_are_read_letter_by_letter)
 {
     const blaster_case cases[] = {
         {"A220 I5 D1 T4", 0x220, 5, 1},
@@ -36,7 +36,7 @@ TEST(Blaster, SettingsAreReadLetterByLetter)
     }
 }
 
-TEST(Blaster, NoVariableMeansNoCardAndNoPortTouched)
+TEST(blaster, no_variable_means_no_card_and_no_port_touched)
 {
     boot_simulated();
     port_log card;
@@ -53,7 +53,7 @@ struct line_case {
     port_writes eoi;
 };
 
-TEST(InterruptLine, VectorMaskAndEndOfInterrupt)
+TEST(interrupt_line, vector_mask_and_end_of_interrupt)
 {
     const line_case cases[] = {
         {5, 0x0D, 0x21, 0x20, {{0x20, 0x20}}},
@@ -117,7 +117,7 @@ struct rate_case {
     uint8_t saved_0e, written_0e;
 };
 
-TEST(SampleRate, TimeConstantAndStereoBit)
+TEST(sample_rate, time_constant_and_stereo_bit)
 {
     const rate_case cases[] = {
         {22050, 1, 0xD3, 0x13, 0x11},
@@ -147,7 +147,7 @@ struct block_case {
     std::vector<uint8_t> dsp;
 };
 
-TEST(BlockStart, ProgramsTheControllerAndTheDsp)
+TEST(block_start, programs_the_controller_and_the_dsp)
 {
     const block_case cases[] = {
         {1, 1, 0x2A310, 1,
@@ -175,7 +175,7 @@ TEST(BlockStart, ProgramsTheControllerAndTheDsp)
     }
 }
 
-TEST(DmaBuffer, StaysInsideOne64KiBPage)
+TEST(dma_buffer, stays_inside_one64_ki_b_page)
 {
     boot_simulated();
     // Bring the far heap to segment 1FF0h.
@@ -201,7 +201,7 @@ TEST(DmaBuffer, StaysInsideOne64KiBPage)
     EXPECT_TRUE(far_is_null(sb_alloc_dma_buffer(700000, &physical)));
 }
 
-TEST(Detection, ChannelOrLineOutOfRangeIsNoCard)
+TEST(detection, channel_or_line_out_of_range_is_no_card)
 {
     const char* values[] = {"A220 I5 D4", "A220 I16 D1", "A220 I5 D7"};
     for (const char* value : values) {

@@ -8,7 +8,7 @@ namespace {
 
 using bytes = std::vector<uint8_t>;
 
-TEST(Dib, EightBitRowsCopyWholeWords)
+TEST(dib, eight_bit_rows_copy_whole_words)
 {
     // 101 pixels: 26 words a row, so 3 padding bytes land right of the picture.
     const int widths[] = {100, 101};
@@ -35,7 +35,7 @@ TEST(Dib, EightBitRowsCopyWholeWords)
     }
 }
 
-TEST(Dib, FirstPixelBottomLeftLastPixelTopRight)
+TEST(dib, first_pixel_bottom_left_last_pixel_top_right)
 {
     struct depth_case {
         uint16_t bits;
@@ -70,7 +70,7 @@ TEST(Dib, FirstPixelBottomLeftLastPixelTopRight)
     }
 }
 
-TEST(Dib, GrayTakesTheGreen)
+TEST(dib, gray_takes_the_green)
 {
     movie_state.gray_mode = 1;
     {
@@ -87,7 +87,7 @@ TEST(Dib, GrayTakesTheGreen)
     }
 }
 
-TEST(Dib, DitheredFlatAreaIsACheckerboard)
+TEST(dib, dithered_flat_area_is_a_checkerboard)
 {
     movie_state.dither_mode = 1;
     build_dither_tables();
@@ -99,7 +99,7 @@ TEST(Dib, DitheredFlatAreaIsACheckerboard)
     EXPECT_EQ(frame.bottom_row(1, 4), (bytes{0x00, 0x24, 0x00, 0x24}));
 }
 
-TEST(Dib, PackedAndThirtyTwoBitDepths)
+TEST(dib, packed_and_thirty_two_bit_depths)
 {
     struct packed_case {
         uint16_t bits;
@@ -121,7 +121,7 @@ TEST(Dib, PackedAndThirtyTwoBitDepths)
     }
 }
 
-TEST(Dib, EmptyPictureDrawsNothing)
+TEST(dib, empty_picture_draws_nothing)
 {
     const uint16_t depths[] = {8, 16, 24};
     const uint16_t sizes[][2] = {{0, 4}, {4, 0}};
@@ -136,7 +136,7 @@ TEST(Dib, EmptyPictureDrawsNothing)
         }
 }
 
-TEST(Dib, FrameLargerThanTheBufferDrawsOnlyWhatItHolds)
+TEST(dib, frame_larger_than_the_buffer_draws_only_what_it_holds)
 {
     // 320 x 200 at 16 bits is 128,000 bytes, twice the least room: only the rows the
     // buffer holds are drawn, the rest of the screen is left alone.

@@ -9,7 +9,7 @@ struct field_case {
     int red0, red1;  // red as stored; green is the same shifted right by 3
 };
 
-TEST(DitherTables, RedAndGreenLevelsByRange)
+TEST(dither_tables, red_and_green_levels_by_range)
 {
     build_dither_tables();
     const field_case cases[] = {
@@ -27,7 +27,7 @@ TEST(DitherTables, RedAndGreenLevelsByRange)
     }
 }
 
-TEST(DitherTables, BlueLevelsByRange)
+TEST(dither_tables, blue_levels_by_range)
 {
     build_dither_tables();
     const int cases[][3] = {{0, 0, 0},   {39, 0, 0},  {40, 1, 0},  {71, 1, 0},  {72, 1, 1},
@@ -39,7 +39,7 @@ TEST(DitherTables, BlueLevelsByRange)
     }
 }
 
-TEST(DitherTables, ChromaTermsAtTheEndsAndTheMiddle)
+TEST(dither_tables, chroma_terms_at_the_ends_and_the_middle)
 {
     build_dither_tables();
     const auto& t = dither_tables;
@@ -53,7 +53,7 @@ TEST(DitherTables, ChromaTermsAtTheEndsAndTheMiddle)
     }
 }
 
-TEST(DitherTables, MappingsOfTheCubeCorners)
+TEST(dither_tables, mappings_of_the_cube_corners)
 {
     build_dither_tables();
     for (unsigned phase = 0; phase < 2; ++phase) {
@@ -66,7 +66,7 @@ TEST(DitherTables, MappingsOfTheCubeCorners)
     EXPECT_EQ(map_rgb_plain(255, 0, 255), 0xE3);
 }
 
-TEST(DitherTables, Plain555EqualsPlainRgbOfTheWidenedComponents)
+TEST(dither_tables, plain555_equals_plain_rgb_of_the_widened_components)
 {
     for (uint32_t w = 0; w < 0x10000; ++w) {
         const uint8_t r = static_cast<uint8_t>(((w >> 10) & 31) << 3);

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(FrameReader, ReadsPastTheEndGiveZeroAndStayAtTheEnd)
+TEST(frame_reader, reads_past_the_end_give_zero_and_stay_at_the_end)
 {
     // Bytes behind the end stand for an earlier frame's: none of them may come back.
     const std::vector<uint8_t> bytes = {0x34, 0x12, 0x56, 0x99, 0x99, 0x99};
@@ -22,7 +22,7 @@ TEST(FrameReader, ReadsPastTheEndGiveZeroAndStayAtTheEnd)
     EXPECT_EQ(bytes_left(in), 0u);
 }
 
-TEST(FrameReader, TakesAndPadsWholeSpans)
+TEST(frame_reader, takes_and_pads_whole_spans)
 {
     const std::vector<uint8_t> bytes = {1, 2, 3, 4, 5, 0x99, 0x99, 0x99};
     frame_reader in{bytes.data(), 5, 0};
@@ -44,7 +44,7 @@ TEST(FrameReader, TakesAndPadsWholeSpans)
     EXPECT_EQ(short_one.position, 5u);
 }
 
-TEST(FrameReader, EndsAtTheChunkOrTheRoomAndIsEmptyWithoutABuffer)
+TEST(frame_reader, ends_at_the_chunk_or_the_room_and_is_empty_without_a_buffer)
 {
     std::vector<uint8_t> buffer(16);
     movie_state = movie_state_record{};

@@ -8,7 +8,7 @@ namespace {
 
 using bytes = std::vector<uint8_t>;
 
-TEST(MsVideo1, EightBitTwoAndEightColourBlocks)
+TEST(ms_video1, eight_bit_two_and_eight_colour_blocks)
 {
     frame_fixture frame(8, 4);
     frame.load({0x34, 0x12, 0xAA, 0xBB, 0xBC, 0x9A, 1, 2, 3, 4, 5, 6, 7, 8});
@@ -19,7 +19,7 @@ TEST(MsVideo1, EightBitTwoAndEightColourBlocks)
     EXPECT_EQ(frame.bottom_row(3, 8), (bytes{0xAA, 0xBB, 0xBB, 0xBB, 5, 6, 8, 7}));
 }
 
-TEST(MsVideo1, EightBitOneColourSkipsAndEnd)
+TEST(ms_video1, eight_bit_one_colour_skips_and_end)
 {
     frame_fixture frame(16, 4);
     frame.fill_screen(0x11);
@@ -39,7 +39,7 @@ struct one_colour_case {
     uint8_t expected;
 };
 
-TEST(MsVideo1, SixteenBitVariantsMapTheirColours)
+TEST(ms_video1, sixteen_bit_variants_map_their_colours)
 {
     const one_colour_case cases[] = {
         {draw_msvc16, false, 0xFFFF, 0xFF},      {draw_msvc16_dither, true, 0xFFFF, 0xFF},
@@ -60,7 +60,7 @@ TEST(MsVideo1, SixteenBitVariantsMapTheirColours)
     }
 }
 
-TEST(MsVideo1, DitheredOneColourBlockIsACheckerboard)
+TEST(ms_video1, dithered_one_colour_block_is_a_checkerboard)
 {
     build_dither_tables();
     frame_fixture frame(4, 4, 16);
@@ -71,7 +71,7 @@ TEST(MsVideo1, DitheredOneColourBlockIsACheckerboard)
     EXPECT_EQ(frame.bottom_row(2, 4), (bytes{0x92, 0x6D, 0x92, 0x6D}));
 }
 
-TEST(MsVideo1, SixteenBitZeroFlagsIsABlockUntilTheLastRow)
+TEST(ms_video1, sixteen_bit_zero_flags_is_a_block_until_the_last_row)
 {
     frame_fixture frame(4, 8, 16);
     frame.fill_screen(0x11);
@@ -88,7 +88,7 @@ TEST(MsVideo1, SixteenBitZeroFlagsIsABlockUntilTheLastRow)
     EXPECT_EQ(frame.bottom_row(8, 4), bytes(4, 0x11));
 }
 
-TEST(MsVideo1, RowWrapCarriesTheOvershoot)
+TEST(ms_video1, row_wrap_carries_the_overshoot)
 {
     frame_fixture frame(6, 8);
     frame.fill_screen(0x11);
@@ -99,7 +99,7 @@ TEST(MsVideo1, RowWrapCarriesTheOvershoot)
     EXPECT_EQ(frame.bottom_row(4, 8), (bytes{0x11, 0x11, 3, 3, 3, 3, 0x11, 0x11}));
 }
 
-TEST(MsVideo1, SkipOfARowMovesOneBlockRowUp)
+TEST(ms_video1, skip_of_a_row_moves_one_block_row_up)
 {
     frame_fixture frame(8, 8);
     frame.fill_screen(0x11);
@@ -109,7 +109,7 @@ TEST(MsVideo1, SkipOfARowMovesOneBlockRowUp)
     EXPECT_EQ(frame.bottom_row(4, 8), (bytes{9, 9, 9, 9, 0x11, 0x11, 0x11, 0x11}));
 }
 
-TEST(MsVideo1, ExtraBlockRowsAreDrawnAboveThePicture)
+TEST(ms_video1, extra_block_rows_are_drawn_above_the_picture)
 {
     frame_fixture frame(4, 4, 16);
     frame.fill_screen(0x11);
@@ -119,7 +119,7 @@ TEST(MsVideo1, ExtraBlockRowsAreDrawnAboveThePicture)
     EXPECT_EQ(frame.bottom_row(4, 4), bytes(4, 0xE0));
 }
 
-TEST(MsVideo1, ColourDataCutOffByTheChunksEndReadsAsZero)
+TEST(ms_video1, colour_data_cut_off_by_the_chunks_end_reads_as_zero)
 {
     // The bytes behind the chunk are an earlier frame's (99h here): none of them is drawn.
     struct cut_case {
@@ -149,7 +149,7 @@ TEST(MsVideo1, ColourDataCutOffByTheChunksEndReadsAsZero)
     }
 }
 
-TEST(MsVideo1, ZeroWidthDrawsNothingAndEnds)
+TEST(ms_video1, zero_width_draws_nothing_and_ends)
 {
     frame_fixture frame(0, 4, 16);
     frame.fill_screen(0x11);

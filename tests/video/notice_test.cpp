@@ -47,7 +47,7 @@ struct notice_fixture {
     }
 };
 
-TEST(UnsupportedCodec, StripesOfATwentyByTwelvePicture)
+TEST(unsupported_codec, stripes_of_a_twenty_by_twelve_picture)
 {
     notice_fixture notice(20, 12);
     // In the top-left corner, clear of the texts, which would lie over the stripes.
@@ -65,7 +65,7 @@ TEST(UnsupportedCodec, StripesOfATwentyByTwelvePicture)
     }
 }
 
-TEST(UnsupportedCodec, TextsAndTheCounter)
+TEST(unsupported_codec, texts_and_the_counter)
 {
     notice_fixture notice(0, 0);
     movie_state.frame_number = 1;
@@ -86,7 +86,7 @@ TEST(UnsupportedCodec, TextsAndTheCounter)
     EXPECT_TRUE(notice.text_at(16, 15, "FRAME 40000"));
 }
 
-TEST(UnsupportedCodec, SmallPicturesAndShortCodes)
+TEST(unsupported_codec, small_pictures_and_short_codes)
 {
     notice_fixture one(1, 1, "iv\0\0");
     movie_state.frame_number = 1;

@@ -13,7 +13,7 @@ struct rle_case {
     bytes rows[4];  // bottom row first, 8 columns each (two beyond the 6-pixel picture)
 };
 
-TEST(Rle8, DecodesRunsDeltasAndRowEnds)
+TEST(rle8, decodes_runs_deltas_and_row_ends)
 {
     const uint8_t o = 0x11;
     const rle_case cases[] = {
@@ -48,7 +48,7 @@ TEST(Rle8, DecodesRunsDeltasAndRowEnds)
     }
 }
 
-TEST(Rle8, RunsOfEveryLengthAreWrittenWhole)
+TEST(rle8, runs_of_every_length_are_written_whole)
 {
     // Runs and absolute runs shorter than 8, of 8 to 64 and longer (written three ways),
     // side by side on one row: each covers its own pixels and no more.
@@ -77,7 +77,7 @@ TEST(Rle8, RunsOfEveryLengthAreWrittenWhole)
     EXPECT_EQ(row, expected);
 }
 
-TEST(Rle8, ReadsStopAtTheEndOfTheData)
+TEST(rle8, reads_stop_at_the_end_of_the_data)
 {
     // An absolute run of 200 bytes announced by the last two bytes of the chunk: none of
     // the bytes behind the chunk (left by an earlier frame) may be drawn.

@@ -18,7 +18,7 @@ std::array<uint8_t, 3> dac_entry(int i)
     return {dac[3 * i], dac[3 * i + 1], dac[3 * i + 2]};
 }
 
-TEST(FixedPalettes, CubeAndGrayEntries)
+TEST(fixed_palettes, cube_and_gray_entries)
 {
     boot_simulated();
     load_cube_palette();
@@ -34,7 +34,7 @@ TEST(FixedPalettes, CubeAndGrayEntries)
         EXPECT_EQ(dac_entry(index), (std::array<uint8_t, 3>{level, level, level})) << index;
 }
 
-TEST(FixedPalettes, ReportModeUploadsNothing)
+TEST(fixed_palettes, report_mode_uploads_nothing)
 {
     boot_simulated();
     movie_state.info_only = 1;
@@ -44,7 +44,7 @@ TEST(FixedPalettes, ReportModeUploadsNothing)
     EXPECT_EQ(machine_dac(), before);
 }
 
-TEST(VideoModes, GraphicsModeClearsTheScreen)
+TEST(video_modes, graphics_mode_clears_the_screen)
 {
     boot_simulated();
     enter_graphics_mode();
@@ -93,7 +93,7 @@ mm::palette ramp(int count)
     return colours;
 }
 
-TEST(PaletteChange, RewritesItsRunOfRegistersOnly)
+TEST(palette_change, rewrites_its_run_of_registers_only)
 {
     palette_chunk_fixture fixture;
     mm::palette_change change;
@@ -115,7 +115,7 @@ TEST(PaletteChange, RewritesItsRunOfRegistersOnly)
     }
 }
 
-TEST(PaletteChange, CountZeroMeans256)
+TEST(palette_change, count_zero_means256)
 {
     palette_chunk_fixture fixture;
     mm::palette_change change;
@@ -125,7 +125,7 @@ TEST(PaletteChange, CountZeroMeans256)
     EXPECT_EQ(dac_entry(255), (std::array<uint8_t, 3>{255 >> 2, 25, 0}));
 }
 
-TEST(PaletteChange, OddChunkConsumesItsPadByte)
+TEST(palette_change, odd_chunk_consumes_its_pad_byte)
 {
     palette_chunk_fixture fixture;
     mm::palette_change change;
@@ -137,7 +137,7 @@ TEST(PaletteChange, OddChunkConsumesItsPadByte)
     EXPECT_EQ(dac_entry(200), (std::array<uint8_t, 3>{0, 25, 63}));
 }
 
-TEST(PaletteChange, RecordsThatClaimTooMuchAreTrustedNoFurther)
+TEST(palette_change, records_that_claim_too_much_are_trusted_no_further)
 {
     struct claim_case {
         const char* name;
@@ -170,7 +170,7 @@ TEST(PaletteChange, RecordsThatClaimTooMuchAreTrustedNoFurther)
     }
 }
 
-TEST(PaletteChange, ChunkLargerThanTheBufferIsPassedOverInStep)
+TEST(palette_change, chunk_larger_than_the_buffer_is_passed_over_in_step)
 {
     palette_chunk_fixture fixture;
     mm::palette_change change;
@@ -182,7 +182,7 @@ TEST(PaletteChange, ChunkLargerThanTheBufferIsPassedOverInStep)
     EXPECT_EQ(dac_entry(1), (std::array<uint8_t, 3>{0, 25, 63}));
 }
 
-TEST(PaletteChange, ShortChunksChangeNothing)
+TEST(palette_change, short_chunks_change_nothing)
 {
     palette_chunk_fixture fixture;
     const auto before = machine_dac();

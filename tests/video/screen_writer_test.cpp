@@ -21,7 +21,7 @@ bytes screen_at(uint16_t at, int count)
     return out;
 }
 
-TEST(ScreenWriter, SpansWrapAtTheWindowsEnd)
+TEST(screen_writer, spans_wrap_at_the_windows_end)
 {
     bytes source(300);
     for (size_t i = 0; i < source.size(); ++i)
@@ -60,7 +60,7 @@ bytes counting(size_t count, int step)
     return out;
 }
 
-TEST(ScreenWriter, EveryRendererDrawsARowAcrossTheWindowsEndAsAnywhereElse)
+TEST(screen_writer, every_renderer_draws_a_row_across_the_windows_end_as_anywhere_else)
 {
     // An 8 x 4 picture drawn once in the middle of the screen, and once with its bottom row
     // starting 3 bytes before the window's end: that row must read the same across the wrap,

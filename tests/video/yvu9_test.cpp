@@ -23,7 +23,7 @@ struct colour_case {
     uint8_t expected;
 };
 
-TEST(Yvu9, ColourOfEvenBlocks)
+TEST(yvu9, colour_of_even_blocks)
 {
     // 128/128/128 is mid gray; Y 255 with V 255 clamps red; Y 0, U 0, V 128 gives
     // red 0, green 43, blue 0 (clamped).  (255, 165, 255) reduces to F7h.
@@ -42,7 +42,7 @@ TEST(Yvu9, ColourOfEvenBlocks)
     }
 }
 
-TEST(Yvu9, PlanesAreFoundAtTheirOffsets)
+TEST(yvu9, planes_are_found_at_their_offsets)
 {
     // 160 x 120: Y at 0 (19,200 bytes), V at 19,200, U at 20,400. Make only the last
     // block red through V and the first block blue through U.
@@ -58,7 +58,7 @@ TEST(Yvu9, PlanesAreFoundAtTheirOffsets)
     EXPECT_EQ(frame.pixel(80, 60), 0x92);
 }
 
-TEST(Yvu9, DitherStartsWithPhaseZeroAtTheTopLeft)
+TEST(yvu9, dither_starts_with_phase_zero_at_the_top_left)
 {
     movie_state.dither_mode = 1;
     build_dither_tables();
@@ -71,7 +71,7 @@ TEST(Yvu9, DitherStartsWithPhaseZeroAtTheTopLeft)
     EXPECT_NE(frame.pixel(0, 0), frame.pixel(1, 0));
 }
 
-TEST(Yvu9, GrayCopiesTheLuminance)
+TEST(yvu9, gray_copies_the_luminance)
 {
     frame_fixture frame(4, 4);
     bytes data = even_frame(4, 4, 200, 0, 255);
@@ -82,7 +82,7 @@ TEST(Yvu9, GrayCopiesTheLuminance)
     EXPECT_EQ(frame.pixel(1, 1), 7);
 }
 
-TEST(Yvu9, RaggedSizesDrawOnlyWholeBlocksInPlace)
+TEST(yvu9, ragged_sizes_draw_only_whole_blocks_in_place)
 {
     // 6 x 5: one whole block; the two columns and the row beyond it stay as they were,
     // and nothing outside the picture is touched.
@@ -100,7 +100,7 @@ TEST(Yvu9, RaggedSizesDrawOnlyWholeBlocksInPlace)
     EXPECT_EQ(changed, 16);
 }
 
-TEST(Yvu9, ZeroHeightDrawsNothing)
+TEST(yvu9, zero_height_draws_nothing)
 {
     frame_fixture frame(8, 0);
     frame.fill_screen(0x11);

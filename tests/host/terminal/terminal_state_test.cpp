@@ -111,7 +111,7 @@ void expect_put_back(const pseudo_terminal& terminal, tcflag_t before)
     EXPECT_NE(shown.find("\x1b[?25h\x1b[?1049l"), std::string::npos) << "the alternate screen left";
 }
 
-TEST(TerminalCrash, AStackOverflowStillPutsTheTerminalBack)
+TEST(terminal_crash, a_stack_overflow_still_puts_the_terminal_back)
 {
     if (address_sanitizer)
         GTEST_SKIP() << "the address sanitizer reports a stack overflow itself";
@@ -136,7 +136,7 @@ void earlier_handler(int)
     _exit(42);
 }
 
-TEST(TerminalCrash, TheCrashGoesOnToTheEarlierHandlerOrTheDefault)
+TEST(terminal_crash, the_crash_goes_on_to_the_earlier_handler_or_the_default)
 {
     struct crash_case {
         const char* name;
