@@ -36,12 +36,6 @@ fs::path scratch(const std::string& name)
     return dir / name;
 }
 
-riff_test::byte_block read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return riff_test::byte_block(std::istreambuf_iterator<char>(in), {});
-}
-
 struct run_result {
     int code;
     std::string out;
@@ -188,7 +182,7 @@ TEST(command_pattern, writes_the_movie_asked_for)
         ASSERT_EQ(r.code, mm::exit_success) << r.err;
         EXPECT_NE(r.out.find("wrote"), std::string::npos);
 
-        riff_test::parsed_file file = riff_test::parse(read_file(out));
+        riff_test::parsed_file file = riff_test::parse(read_bytes(out));
         ASSERT_TRUE(file.faults.empty()) << file.faults.front();
         const parsed_chunk& hdrl = child(file.root, "hdrl");
         const auto& avih = child(hdrl, "avih").body;
@@ -218,7 +212,7 @@ TEST(command_pattern, palette_changes_alternate_inverted_and_own_colours)
     run_result r = run({"pattern", "--width=8", "--height=8", "--frames=6", "--palette-change=4",
                         "--palette-change=1", out.string()});
     ASSERT_EQ(r.code, mm::exit_success) << r.err;
-    riff_test::parsed_file file = riff_test::parse(read_file(out));
+    riff_test::parsed_file file = riff_test::parse(read_bytes(out));
     ASSERT_TRUE(file.faults.empty()) << file.faults.front();
     const parsed_chunk& movi = child(file.root, "movi");
     const mm::palette cube = mm::cube_palette();
@@ -265,7 +259,7 @@ struct written_movie {
 
 written_movie written(const fs::path& path)
 {
-    riff_test::parsed_file file = riff_test::parse(read_file(path));
+    riff_test::parsed_file file = riff_test::parse(read_bytes(path));
     EXPECT_TRUE(file.faults.empty()) << file.faults.front();
     written_movie m;
     m.hdrl = child(file.root, "hdrl");
@@ -430,7 +424,7 @@ TEST(make_movie_program, exit_codes_and_output_file)
 {
     const fs::path out = scratch("program.avi");
     EXPECT_EQ(run_program("pattern --width=16 --height=8 --frames=3 '" + out.string() + "'"), 0);
-    riff_test::byte_block data = read_file(out);
+    riff_test::byte_block data = read_bytes(out);
     ASSERT_GE(data.size(), 12u);
     EXPECT_EQ(riff_test::text4(data, 0), "RIFF");
     EXPECT_EQ(riff_test::text4(data, 8), "AVI ");

@@ -151,8 +151,7 @@ TEST(picture_errors, name_the_file_and_the_fault)
     {
         const fs::path path = scratch_dir() / "whole.png";
         write_png(path, 2, 2, PNG_COLOR_TYPE_RGB, 8, {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}});
-        std::ifstream in(path, std::ios::binary);
-        png_cut.assign(std::istreambuf_iterator<char>(in), {});
+        png_cut = read_text(path);
         png_cut.resize(png_cut.size() - 20);
     }
     for (const bad_case& c : {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <numeric>
 
 #include "make_movie/dib.h"
@@ -461,8 +460,7 @@ TEST(rewrap_ffmpeg, files_ffmpeg_writes_come_out_playable)
                                     "-f lavfi -i sine=frequency=440:sample_rate=22050 -t 2 " +
                                     std::string(c.options) + " '" + in.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        std::ifstream file(in, std::ios::binary);
-        const mm::bytes data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const mm::bytes data = read_bytes(in);
         mm::rewrap_result result = mm::rewrap(data);
         EXPECT_EQ(result.frames, 30u) << c.name;
         EXPECT_EQ(result.initial_frames, 11u) << c.name;  // 0.75 s at 15 frames a second
