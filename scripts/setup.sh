@@ -16,7 +16,7 @@ if [ "$setup_for" != play ]; then
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool imagemagick tmux
     ffmpeg
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     dosbox
   )
 fi

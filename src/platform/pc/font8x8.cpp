@@ -9,6 +9,8 @@ namespace {
 
 constexpr int glyph_count = 0x7F - 0x20;
 
+// One row of a glyph a line, as it is drawn.
+// clang-format off
 constexpr const char* art[glyph_count][8] = {
     // 20h ' '
     {"........",
@@ -866,6 +868,7 @@ constexpr const char* art[glyph_count][8] = {
      "........",
      "........"},
 };
+// clang-format on
 
 using glyph_table = std::array<std::array<uint8_t, 8>, glyph_count>;
 
