@@ -19,7 +19,8 @@ constexpr uint16_t height = 200;
 
 std::vector<uint8_t> frame_buffer_storage(0x30000);
 
-void set_up(uint16_t bit_count, const std::vector<uint8_t>& data, bool gray = false, bool dither = false)
+void set_up(uint16_t bit_count, const std::vector<uint8_t>& data, bool gray = false,
+            bool dither = false)
 {
     movie_state = movie_state_record{};
     movie_state.frame_width = width;
@@ -62,13 +63,15 @@ std::vector<uint8_t> msvc_frame(bool eight_bit)
         case 1:
             word(flags);
             for (int i = 0; i < 2; ++i)
-                eight_bit ? data.push_back(static_cast<uint8_t>(random())) : word(static_cast<uint16_t>(random() & 0x7FFF));
+                eight_bit ? data.push_back(static_cast<uint8_t>(random()))
+                          : word(static_cast<uint16_t>(random() & 0x7FFF));
             break;
         default:
             word(eight_bit ? static_cast<uint16_t>(0x9000 | (flags & 0x0FFF)) : flags);
             for (int i = 0; i < 8; ++i)
-                eight_bit ? data.push_back(static_cast<uint8_t>(random()))
-                          : word(static_cast<uint16_t>((random() & 0x7FFF) | (i == 0 ? 0x8000 : 0)));
+                eight_bit
+                    ? data.push_back(static_cast<uint8_t>(random()))
+                    : word(static_cast<uint16_t>((random() & 0x7FFF) | (i == 0 ? 0x8000 : 0)));
         }
     }
     word(0);
@@ -93,7 +96,8 @@ std::vector<uint8_t> rle_frame()
 }
 
 template <void (*draw)()>
-void run(benchmark::State& state, uint16_t bit_count, std::vector<uint8_t> data, bool gray = false, bool dither = false)
+void run(benchmark::State& state, uint16_t bit_count, std::vector<uint8_t> data, bool gray = false,
+         bool dither = false)
 {
     set_up(bit_count, data, gray, dither);
     for (auto _ : state) {
@@ -106,16 +110,28 @@ void run(benchmark::State& state, uint16_t bit_count, std::vector<uint8_t> data,
 
 void BM_dib8(benchmark::State& s) { run<draw_dib>(s, 8, random_bytes(64000)); }
 void BM_dib16(benchmark::State& s) { run<draw_dib>(s, 16, random_bytes(128000)); }
-void BM_dib16_dither(benchmark::State& s) { run<draw_dib>(s, 16, random_bytes(128000), false, true); }
+void BM_dib16_dither(benchmark::State& s)
+{
+    run<draw_dib>(s, 16, random_bytes(128000), false, true);
+}
 void BM_dib24(benchmark::State& s) { run<draw_dib>(s, 24, random_bytes(192000)); }
-void BM_dib24_dither(benchmark::State& s) { run<draw_dib>(s, 24, random_bytes(192000), false, true); }
+void BM_dib24_dither(benchmark::State& s)
+{
+    run<draw_dib>(s, 24, random_bytes(192000), false, true);
+}
 void BM_msvc8(benchmark::State& s) { run<draw_msvc8>(s, 8, msvc_frame(true)); }
 void BM_msvc16(benchmark::State& s) { run<draw_msvc16>(s, 16, msvc_frame(false)); }
 void BM_msvc16_gray(benchmark::State& s) { run<draw_msvc16_gray>(s, 16, msvc_frame(false), true); }
-void BM_msvc16_dither(benchmark::State& s) { run<draw_msvc16_dither>(s, 16, msvc_frame(false), false, true); }
+void BM_msvc16_dither(benchmark::State& s)
+{
+    run<draw_msvc16_dither>(s, 16, msvc_frame(false), false, true);
+}
 void BM_rle8(benchmark::State& s) { run<draw_rle8>(s, 8, rle_frame()); }
 void BM_yvu9_color(benchmark::State& s) { run<draw_yvu9_color>(s, 9, random_bytes(72000)); }
-void BM_yvu9_dither(benchmark::State& s) { run<draw_yvu9_color>(s, 9, random_bytes(72000), false, true); }
+void BM_yvu9_dither(benchmark::State& s)
+{
+    run<draw_yvu9_color>(s, 9, random_bytes(72000), false, true);
+}
 void BM_yvu9_gray(benchmark::State& s) { run<draw_yvu9_gray>(s, 9, random_bytes(72000), true); }
 
 }  // namespace

@@ -13,7 +13,10 @@ namespace {
 
 constexpr int escape_key = 27;
 
-bool type_is(const char* fourcc, const char* type) { return fourcc[2] == type[0] && fourcc[3] == type[1]; }
+bool type_is(const char* fourcc, const char* type)
+{
+    return fourcc[2] == type[0] && fourcc[3] == type[1];
+}
 
 }  // namespace
 

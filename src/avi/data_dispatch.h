@@ -7,11 +7,11 @@
 #include "platform/platform.h"
 
 enum frame_kind : int {
-    frame_uncompressed = 1,   // 'db'
-    frame_compressed = 2,     // 'dc', 'xx'
-    frame_raw_yvu9 = 3,       // 'rt'
-    frame_rle = 4,            // 'dx'
-    frame_indeo = 5,          // 'iv'
+    frame_uncompressed = 1,  // 'db'
+    frame_compressed = 2,    // 'dc', 'xx'
+    frame_raw_yvu9 = 3,      // 'rt'
+    frame_rle = 4,           // 'dx'
+    frame_indeo = 5,         // 'iv'
 };
 
 void dispatch_chunk(movie_file* file, const char* fourcc, uint32_t size);

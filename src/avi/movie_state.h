@@ -61,8 +61,8 @@ struct movie_state_record {
     uint16_t bottom_row_offset;
     char codec_fourcc[5];
     uint8_t* frame_buffer;
-    uint32_t frame_buffer_size;      // as the stream header asks; the message shows it
-    uint32_t frame_buffer_room;      // bytes a chunk may fill: the buffer's whole size
+    uint32_t frame_buffer_size;  // as the stream header asks; the message shows it
+    uint32_t frame_buffer_room;  // bytes a chunk may fill: the buffer's whole size
     uint16_t bit_count;
 
     // Walk and playback.

@@ -16,7 +16,4 @@ uint32_t read_dword(movie_file* file)
     return little_endian32(bytes);
 }
 
-void skip_chunk(movie_file* file, uint32_t size)
-{
-    movie_seek(file, even_size(size));
-}
+void skip_chunk(movie_file* file, uint32_t size) { movie_seek(file, even_size(size)); }

@@ -23,9 +23,12 @@ const char usage_text[] =
 const char* walk_message(int result)
 {
     switch (result) {
-    case walk_not_riff: return "'%s' is not a RIFF";
-    case walk_not_avi: return "'%s' is not an AVI";
-    default: return "unexpected component";
+    case walk_not_riff:
+        return "'%s' is not a RIFF";
+    case walk_not_avi:
+        return "'%s' is not an AVI";
+    default:
+        return "unexpected component";
     }
 }
 

@@ -29,7 +29,14 @@ enum class operands {
     mixed,  // among the options; a word of one dash and more (-x) is refused
 };
 
-enum class fault { none, unknown, single_dash, takes_no_value, value_after_equals_only, needs_value };
+enum class fault {
+    none,
+    unknown,
+    single_dash,
+    takes_no_value,
+    value_after_equals_only,
+    needs_value
+};
 
 struct use {
     size_t option;           // its index in the table
@@ -44,6 +51,7 @@ struct result {
     std::string_view name;  // its option's name: no dashes, no "=VALUE"
 };
 
-result parse(std::span<const std::string_view> words, std::span<const option> table, operands where);
+result parse(std::span<const std::string_view> words, std::span<const option> table,
+             operands where);
 
 }  // namespace long_options

@@ -71,7 +71,7 @@ int64_t first_multiple_in(uint64_t a, uint64_t m, uint64_t lo, uint64_t hi)
     const uint64_t x = (lo + a - 1) / a;
     if (x * a <= hi)
         return static_cast<int64_t>(x);
-    const uint64_t q = lo / a;   // hi / a too: no multiple of a lies between them
+    const uint64_t q = lo / a;  // hi / a too: no multiple of a lies between them
     const int64_t y = first_multiple_in(m % a, a, a - (hi - q * a), a - (lo - q * a));
     if (y < 0)
         return -1;
@@ -94,7 +94,8 @@ uint32_t reducing_steps(uint32_t size, uint32_t suggested)
 {
     if (size < half_limit)
         return 0;
-    const int64_t steps = first_multiple_in(suggested, uint64_t{1} << 32, size - half_limit + 1, size);
+    const int64_t steps =
+        first_multiple_in(suggested, uint64_t{1} << 32, size - half_limit + 1, size);
     return steps < 0 ? 0 : static_cast<uint32_t>(steps);
 }
 
@@ -164,8 +165,10 @@ void open_audio_stream(uint16_t stream_number)
     movie_state.sound_active = 1;
     sb_speaker(1);
     audio_stream_record& a = audio_stream;
-    a.audio_buffer[0] = sb_alloc_dma_buffer(a.audio_buffer_size + spare_bytes, &a.audio_buffer_phys[0]);
-    a.audio_buffer[1] = sb_alloc_dma_buffer(a.audio_buffer_size + spare_bytes, &a.audio_buffer_phys[1]);
+    a.audio_buffer[0] =
+        sb_alloc_dma_buffer(a.audio_buffer_size + spare_bytes, &a.audio_buffer_phys[0]);
+    a.audio_buffer[1] =
+        sb_alloc_dma_buffer(a.audio_buffer_size + spare_bytes, &a.audio_buffer_phys[1]);
     if (far_is_null(a.audio_buffer[0]) || far_is_null(a.audio_buffer[1])) {
         restore_text_mode();
         print_message("can't allocate %ld bytes for audio buffer ...",

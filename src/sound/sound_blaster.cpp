@@ -80,12 +80,19 @@ void sb_parse_blaster(const char* value)
     for (const char* c = value; *c != '\0'; ++c) {
         switch (*c) {
         case 'A':
-        case 'a': scan_number(c + 1, 16, &sb_state.port); break;
+        case 'a':
+            scan_number(c + 1, 16, &sb_state.port);
+            break;
         case 'I':
-        case 'i': scan_number(c + 1, 10, &sb_state.irq); break;
+        case 'i':
+            scan_number(c + 1, 10, &sb_state.irq);
+            break;
         case 'D':
-        case 'd': scan_number(c + 1, 10, &sb_state.dma); break;
-        default: break;
+        case 'd':
+            scan_number(c + 1, 10, &sb_state.dma);
+            break;
+        default:
+            break;
         }
     }
 }
@@ -103,7 +110,8 @@ int sb_detect()
 
     sb_reset_dsp();
     for (int i = 0; i < detect_tries; ++i) {
-        if ((port_in(card(dsp_read_status)) & dsp_data_waiting) && port_in(card(dsp_read_data)) == dsp_ready) {
+        if ((port_in(card(dsp_read_status)) & dsp_data_waiting) &&
+            port_in(card(dsp_read_data)) == dsp_ready) {
             sb_dsp_write(dsp_version);
             const uint8_t major = sb_dsp_read();
             const uint8_t minor = sb_dsp_read();
@@ -167,7 +175,10 @@ void sb_pic_enable_irq(uint16_t line, int enable)
     port_out(port, enable ? static_cast<uint8_t>(mask & ~bit) : static_cast<uint8_t>(mask | bit));
 }
 
-int sb_pic_irq_enabled(uint16_t line) { return (port_in(mask_port(line)) & (1u << (line & 7))) ? 0 : 1; }
+int sb_pic_irq_enabled(uint16_t line)
+{
+    return (port_in(mask_port(line)) & (1u << (line & 7))) ? 0 : 1;
+}
 
 void sb_pic_eoi()
 {
@@ -226,9 +237,9 @@ void sb_set_rate(uint32_t rate, uint16_t count)
     const uint8_t time_constant = static_cast<uint8_t>(256 - q);
     sb_state.channels = count;
     const uint8_t saved = sb_state.saved_mixer[mixer_output_control];
-    sb_mixer_write(mixer_output_control,
-                   count == 2 ? static_cast<uint8_t>(saved | mixer_stereo_bit)
-                              : static_cast<uint8_t>(saved & ~mixer_stereo_bit));
+    sb_mixer_write(mixer_output_control, count == 2
+                                             ? static_cast<uint8_t>(saved | mixer_stereo_bit)
+                                             : static_cast<uint8_t>(saved & ~mixer_stereo_bit));
     port_in(card(dsp_read_status));
     sb_dsp_write(dsp_set_time_constant);
     sb_dsp_write(time_constant);

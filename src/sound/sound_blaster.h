@@ -7,11 +7,11 @@
 #include "platform/platform.h"
 
 struct sb_state_record {
-    uint16_t port;               // I/O base, BLASTER letter A
-    uint16_t irq;                // interrupt line 0..15, letter I
-    uint16_t dma;                // 8-bit DMA channel 0..3, letter D
-    uint16_t dsp_version;        // major * 100 + minor
-    uint16_t channels;           // 1 or 2, chooses the block commands
+    uint16_t port;         // I/O base, BLASTER letter A
+    uint16_t irq;          // interrupt line 0..15, letter I
+    uint16_t dma;          // 8-bit DMA channel 0..3, letter D
+    uint16_t dsp_version;  // major * 100 + minor
+    uint16_t channels;     // 1 or 2, chooses the block commands
     uint16_t mixer_saved;
     uint16_t handler_installed;
     uint8_t saved_mixer[256];

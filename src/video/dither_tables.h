@@ -52,5 +52,6 @@ inline uint8_t map_555_plain(uint16_t w)
 inline uint8_t map_555_dither(unsigned phase, uint16_t w)
 {
     return map_rgb_dither(phase, static_cast<uint8_t>((w >> 7) & 0xF8),
-                          static_cast<uint8_t>((w >> 2) & 0xF8), static_cast<uint8_t>((w << 3) & 0xF8));
+                          static_cast<uint8_t>((w >> 2) & 0xF8),
+                          static_cast<uint8_t>((w << 3) & 0xF8));
 }

@@ -19,13 +19,17 @@ uint16_t rows_held(const frame_reader& in, uint32_t stride)
 }
 
 // The bytes of those rows, taken at once.
-const uint8_t* take_rows(frame_reader& in, uint16_t rows, uint32_t stride) { return take_bytes(in, rows * stride); }
+const uint8_t* take_rows(frame_reader& in, uint16_t rows, uint32_t stride)
+{
+    return take_bytes(in, rows * stride);
+}
 
 // One loop a path: the pixel's mapping is fixed before the first row, so no pixel pays
 // for the options. `map` takes the pixel's bytes and its dither phase. The frame and the
 // screen never overlap: saying so lets the compiler work on many pixels at once.
 template <uint32_t bytes_per_pixel, bool dithered, typename Map>
-void map_row(uint8_t* __restrict out, const uint8_t* __restrict pixel, uint32_t width, unsigned phase, Map map)
+void map_row(uint8_t* __restrict out, const uint8_t* __restrict pixel, uint32_t width,
+             unsigned phase, Map map)
 {
     if (!dithered) {
         for (size_t i = 0; i < width; ++i)
@@ -49,19 +53,22 @@ void draw_rows(frame_reader in, uint32_t stride, Map map)
     const uint16_t rows = rows_held(in, stride);
     uint16_t row_start = movie_state.bottom_row_offset;
     const uint8_t* pixels = take_rows(in, rows, stride);
-    for (uint16_t j = 0; j < rows; ++j, row_start = static_cast<uint16_t>(row_start - screen_stride)) {
+    for (uint16_t j = 0; j < rows;
+         ++j, row_start = static_cast<uint16_t>(row_start - screen_stride)) {
         const uint8_t* row = pixels + j * stride;
         const unsigned row_phase = j & 1;
-        write_screen(row_start, width, [row, row_phase, map](uint8_t* out, uint32_t first, uint32_t n) {
-            map_row<bytes_per_pixel, dithered>(out, row + first * bytes_per_pixel, n, row_phase ^ (first & 1), map);
-        });
+        write_screen(row_start, width,
+                     [row, row_phase, map](uint8_t* out, uint32_t first, uint32_t n) {
+                         map_row<bytes_per_pixel, dithered>(out, row + first * bytes_per_pixel, n,
+                                                            row_phase ^ (first & 1), map);
+                     });
     }
 }
 
 // The plain reduction of a row of 24- or 32-bit pixels, the commonest true-colour path.
 // Built twice: the machine's AVX2 variant, where it has one, takes many pixels a step.
-__attribute__((target_clones("avx2", "default")))
-void reduce_row_bgr(uint8_t* __restrict out, const uint8_t* __restrict pixel, size_t width, size_t bytes_per_pixel)
+__attribute__((target_clones("avx2", "default"))) void reduce_row_bgr(
+    uint8_t* __restrict out, const uint8_t* __restrict pixel, size_t width, size_t bytes_per_pixel)
 {
     if (bytes_per_pixel == 3) {
         for (size_t i = 0; i < width; ++i)
@@ -77,11 +84,13 @@ void draw_plain_bgr(frame_reader in, uint32_t stride, uint32_t bytes_per_pixel)
     const uint16_t rows = rows_held(in, stride);
     uint16_t row_start = movie_state.bottom_row_offset;
     const uint8_t* pixels = take_rows(in, rows, stride);
-    for (uint16_t j = 0; j < rows; ++j, row_start = static_cast<uint16_t>(row_start - screen_stride)) {
+    for (uint16_t j = 0; j < rows;
+         ++j, row_start = static_cast<uint16_t>(row_start - screen_stride)) {
         const uint8_t* row = pixels + j * stride;
-        write_screen(row_start, movie_state.frame_width, [row, bytes_per_pixel](uint8_t* out, uint32_t first, uint32_t n) {
-            reduce_row_bgr(out, row + first * bytes_per_pixel, n, bytes_per_pixel);
-        });
+        write_screen(row_start, movie_state.frame_width,
+                     [row, bytes_per_pixel](uint8_t* out, uint32_t first, uint32_t n) {
+                         reduce_row_bgr(out, row + first * bytes_per_pixel, n, bytes_per_pixel);
+                     });
     }
 }
 
@@ -90,7 +99,8 @@ void draw_true_colour(frame_reader in, uint32_t stride)
 {
     // 24 bits: blue, green, red; 32 bits: blue, green, red, unused.
     if (movie_state.gray_mode)
-        draw_rows<bytes_per_pixel, false>(in, stride, [](const uint8_t* p, unsigned) { return p[1]; });
+        draw_rows<bytes_per_pixel, false>(in, stride,
+                                          [](const uint8_t* p, unsigned) { return p[1]; });
     else if (movie_state.dither_mode)
         draw_rows<bytes_per_pixel, true>(in, stride, [](const uint8_t* p, unsigned phase) {
             return map_rgb_dither(phase, p[2], p[1], p[0]);
@@ -107,9 +117,12 @@ void draw_555(frame_reader in, uint32_t stride)
             return static_cast<uint8_t>((word(p) >> 2) & 0xF8);
         });
     else if (movie_state.dither_mode)
-        draw_rows<2, true>(in, stride, [word](const uint8_t* p, unsigned phase) { return map_555_dither(phase, word(p)); });
+        draw_rows<2, true>(in, stride, [word](const uint8_t* p, unsigned phase) {
+            return map_555_dither(phase, word(p));
+        });
     else
-        draw_rows<2, false>(in, stride, [word](const uint8_t* p, unsigned) { return map_555_plain(word(p)); });
+        draw_rows<2, false>(in, stride,
+                            [word](const uint8_t* p, unsigned) { return map_555_plain(word(p)); });
 }
 
 // 1, 2 and 4 bits a pixel: palette indices packed from the byte's top bits down.
@@ -122,12 +135,15 @@ void draw_packed_indices(unsigned bits)
     const uint8_t mask = static_cast<uint8_t>((1u << bits) - 1);
     uint16_t row_start = movie_state.bottom_row_offset;
     const uint8_t* pixels = take_rows(in, rows, stride);
-    for (uint16_t j = 0; j < rows; ++j, row_start = static_cast<uint16_t>(row_start - screen_stride)) {
+    for (uint16_t j = 0; j < rows;
+         ++j, row_start = static_cast<uint16_t>(row_start - screen_stride)) {
         const uint8_t* row = pixels + j * stride;
-        write_screen(row_start, movie_state.frame_width, [=](uint8_t* out, uint32_t first, uint32_t n) {
-            for (uint32_t i = first; i < first + n; ++i)
-                out[i - first] = static_cast<uint8_t>((row[i / per_byte] >> (8 - bits * (i % per_byte + 1))) & mask);
-        });
+        write_screen(row_start, movie_state.frame_width,
+                     [=](uint8_t* out, uint32_t first, uint32_t n) {
+                         for (uint32_t i = first; i < first + n; ++i)
+                             out[i - first] = static_cast<uint8_t>(
+                                 (row[i / per_byte] >> (8 - bits * (i % per_byte + 1))) & mask);
+                     });
     }
 }
 
@@ -142,7 +158,8 @@ void draw_dib8()
     const uint16_t rows = rows_held(in, stride);
     uint16_t row_start = movie_state.bottom_row_offset;
     const uint8_t* row = take_rows(in, rows, stride);
-    for (uint16_t j = 0; j < rows; ++j, row += stride, row_start = static_cast<uint16_t>(row_start - screen_stride))
+    for (uint16_t j = 0; j < rows;
+         ++j, row += stride, row_start = static_cast<uint16_t>(row_start - screen_stride))
         copy_to_screen(row_start, row, stride);
 }
 

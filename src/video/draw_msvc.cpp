@@ -28,12 +28,13 @@ uint32_t row_of(block_colour colour, unsigned r)
 // The byte lanes of a row whose flag bits (bit c for column c) are set.
 constexpr uint32_t lanes_of(unsigned nibble)
 {
-    return ((nibble & 1) ? 0x000000FFu : 0) | ((nibble & 2) ? 0x0000FF00u : 0) | ((nibble & 4) ? 0x00FF0000u : 0) |
-           ((nibble & 8) ? 0xFF000000u : 0);
+    return ((nibble & 1) ? 0x000000FFu : 0) | ((nibble & 2) ? 0x0000FF00u : 0) |
+           ((nibble & 4) ? 0x00FF0000u : 0) | ((nibble & 8) ? 0xFF000000u : 0);
 }
 
-constexpr uint32_t flag_lanes[16] = {lanes_of(0),  lanes_of(1),  lanes_of(2),  lanes_of(3), lanes_of(4),  lanes_of(5),
-                                     lanes_of(6),  lanes_of(7),  lanes_of(8),  lanes_of(9), lanes_of(10), lanes_of(11),
+constexpr uint32_t flag_lanes[16] = {lanes_of(0),  lanes_of(1),  lanes_of(2),  lanes_of(3),
+                                     lanes_of(4),  lanes_of(5),  lanes_of(6),  lanes_of(7),
+                                     lanes_of(8),  lanes_of(9),  lanes_of(10), lanes_of(11),
                                      lanes_of(12), lanes_of(13), lanes_of(14), lanes_of(15)};
 
 // Row r of the block at `origin` (r counted up from the block's bottom row), column 0 in the
@@ -65,18 +66,25 @@ void paint_eight_colours(uint16_t origin, uint16_t flags, const block_colour* co
     for (unsigned r = 0; r < 4; ++r) {
         const block_colour* pair = colours + (r >= 2 ? 4 : 0);
         const uint32_t set = (row_of(pair[0], r) & 0x0000FFFF) | (row_of(pair[2], r) & 0xFFFF0000);
-        const uint32_t clear = (row_of(pair[1], r) & 0x0000FFFF) | (row_of(pair[3], r) & 0xFFFF0000);
+        const uint32_t clear =
+            (row_of(pair[1], r) & 0x0000FFFF) | (row_of(pair[3], r) & 0xFFFF0000);
         const uint32_t lanes = flag_lanes[(flags >> (4 * r)) & 0xF];
         put_row(origin, r, (set & lanes) | (clear & ~lanes));
     }
 }
 
 // Colour k of a code's 16-bit colour data.
-uint16_t word_at(const uint8_t* bytes, unsigned k) { return static_cast<uint16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8); }
+uint16_t word_at(const uint8_t* bytes, unsigned k)
+{
+    return static_cast<uint16_t>(bytes[2 * k] | bytes[2 * k + 1] << 8);
+}
 
 bool is_skip(uint8_t high) { return high >= 0x84 && high <= 0x87; }
 
-uint16_t skip_blocks(uint16_t w) { return static_cast<uint16_t>(((w >> 8) - 0x84) * 256 + (w & 0xFF)); }
+uint16_t skip_blocks(uint16_t w)
+{
+    return static_cast<uint16_t>(((w >> 8) - 0x84) * 256 + (w & 0xFF));
+}
 
 // The walk over the codes, shared by all variants. `decode` reads one code's colour data
 // from the reader and paints its block; `ends` tells an end code. Codes are read while
@@ -185,5 +193,7 @@ void draw_msvc16_gray()
 
 void draw_msvc16_dither()
 {
-    draw_msvc16_with([](uint16_t w) { return block_colour{map_555_dither(0, w), map_555_dither(1, w)}; });
+    draw_msvc16_with([](uint16_t w) {
+        return block_colour{map_555_dither(0, w), map_555_dither(1, w)};
+    });
 }

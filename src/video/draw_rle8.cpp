@@ -71,7 +71,9 @@ void draw_rle8()
             const uint8_t m = read_byte(in);
             const uint16_t at = static_cast<uint16_t>(row_offset + run_x);
             if (n > 0) {
-                write_screen(at, n, [m](uint8_t* out, uint32_t, uint32_t count) { fill_run(out, m, count); });
+                write_screen(at, n, [m](uint8_t* out, uint32_t, uint32_t count) {
+                    fill_run(out, m, count);
+                });
                 run_x = static_cast<uint16_t>(run_x + n);
             } else if (m == end_of_line) {
                 break;

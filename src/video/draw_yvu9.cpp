@@ -54,11 +54,15 @@ void draw_blocks(int even, int odd)
             // The chroma terms, once a block, folded into where the fields are looked up:
             // [0] for the pixels of equal parity, [1] for the others.
             const int red_add = yuv_field_offset + t.v_to_red[*v_sample];
-            const int green_add = yuv_field_offset - (t.u_to_green[*u_sample] + t.v_to_green[*v_sample]);
+            const int green_add =
+                yuv_field_offset - (t.u_to_green[*u_sample] + t.v_to_green[*v_sample]);
             const int blue_add = yuv_field_offset + t.u_to_blue[*u_sample];
-            const uint8_t* const red[2] = {yuv_fields.red[even] + red_add, yuv_fields.red[odd] + red_add};
-            const uint8_t* const green[2] = {yuv_fields.green[even] + green_add, yuv_fields.green[odd] + green_add};
-            const uint8_t* const blue[2] = {yuv_fields.blue[even] + blue_add, yuv_fields.blue[odd] + blue_add};
+            const uint8_t* const red[2] = {yuv_fields.red[even] + red_add,
+                                           yuv_fields.red[odd] + red_add};
+            const uint8_t* const green[2] = {yuv_fields.green[even] + green_add,
+                                             yuv_fields.green[odd] + green_add};
+            const uint8_t* const blue[2] = {yuv_fields.blue[even] + blue_add,
+                                            yuv_fields.blue[odd] + blue_add};
             for (uint32_t k = 0; k < 4; ++k) {
                 const uint8_t* y = y_plane + (by + k) * width + bx;
                 const unsigned row_parity = k & 1;
@@ -66,7 +70,8 @@ void draw_blocks(int even, int odd)
                              [=](uint8_t* out, uint32_t first, uint32_t n) {
                                  for (uint32_t m = first; m < first + n; ++m) {
                                      const unsigned p = (m & 1) ^ row_parity;
-                                     out[m - first] = static_cast<uint8_t>(red[p][y[m]] | green[p][y[m]] | blue[p][y[m]]);
+                                     out[m - first] = static_cast<uint8_t>(
+                                         red[p][y[m]] | green[p][y[m]] | blue[p][y[m]]);
                                  }
                              });
             }
@@ -77,16 +82,19 @@ void draw_blocks(int even, int odd)
 // The plain reduction of one row of a block row: each pixel's luminance with its block's
 // chroma terms, spread out a pixel each. Built twice: the machine's AVX2 variant, where it
 // has one, takes many pixels a step.
-__attribute__((target_clones("avx2", "default")))
-void reduce_row_plain(uint8_t* __restrict out, const uint8_t* __restrict luma, const int16_t* __restrict red_add,
-                      const int16_t* __restrict green_sub, const int16_t* __restrict blue_add, size_t width)
+__attribute__((target_clones("avx2", "default"))) void reduce_row_plain(
+    uint8_t* __restrict out, const uint8_t* __restrict luma, const int16_t* __restrict red_add,
+    const int16_t* __restrict green_sub, const int16_t* __restrict blue_add, size_t width)
 {
     for (size_t x = 0; x < width; ++x) {
         // Sixteen bits hold every sum (-226 to 479), and let twice as many pixels share a step.
         const int16_t y = luma[x];
-        const int16_t red = std::min<int16_t>(std::max<int16_t>(static_cast<int16_t>(y + red_add[x]), 0), 255);
-        const int16_t green = std::min<int16_t>(std::max<int16_t>(static_cast<int16_t>(y - green_sub[x]), 0), 255);
-        const int16_t blue = std::min<int16_t>(std::max<int16_t>(static_cast<int16_t>(y + blue_add[x]), 0), 255);
+        const int16_t red =
+            std::min<int16_t>(std::max<int16_t>(static_cast<int16_t>(y + red_add[x]), 0), 255);
+        const int16_t green =
+            std::min<int16_t>(std::max<int16_t>(static_cast<int16_t>(y - green_sub[x]), 0), 255);
+        const int16_t blue =
+            std::min<int16_t>(std::max<int16_t>(static_cast<int16_t>(y + blue_add[x]), 0), 255);
         out[x] = static_cast<uint8_t>((red & 0xE0) | ((green >> 3) & 0x1C) | (blue >> 6));
     }
 }
@@ -115,7 +123,8 @@ bool draw_blocks_plain()
     for (uint32_t by = 0; by < blocks_down * 4; by += 4) {
         for (uint32_t b = 0; b < blocks_across; ++b, ++v_sample, ++u_sample) {
             const int16_t red = t.v_to_red[*v_sample];
-            const int16_t green = static_cast<int16_t>(t.u_to_green[*u_sample] + t.v_to_green[*v_sample]);
+            const int16_t green =
+                static_cast<int16_t>(t.u_to_green[*u_sample] + t.v_to_green[*v_sample]);
             const int16_t blue = t.u_to_blue[*u_sample];
             for (uint32_t m = 0; m < 4; ++m) {
                 red_add[4 * b + m] = red;
@@ -128,7 +137,8 @@ bool draw_blocks_plain()
             const int16_t* red = red_add;
             const int16_t* green = green_sub;
             const int16_t* blue = blue_add;
-            const uint16_t at = static_cast<uint16_t>(movie_state.top_left_offset + screen_stride * (by + k));
+            const uint16_t at =
+                static_cast<uint16_t>(movie_state.top_left_offset + screen_stride * (by + k));
             write_screen(at, span, [=](uint8_t* out, uint32_t first, uint32_t n) {
                 reduce_row_plain(out, luma + first, red + first, green + first, blue + first, n);
             });
@@ -144,9 +154,11 @@ void draw_yvu9_gray()
     const uint32_t width = movie_state.frame_width;
     frame_reader in = reader_over_room();
     const uint32_t rows_held = records_left(in, width);
-    const uint32_t rows = rows_held < movie_state.frame_height ? rows_held : movie_state.frame_height;
+    const uint32_t rows =
+        rows_held < movie_state.frame_height ? rows_held : movie_state.frame_height;
     uint16_t row_start = movie_state.top_left_offset;
-    for (uint32_t y = 0; y < rows; ++y, row_start = static_cast<uint16_t>(row_start + screen_stride))
+    for (uint32_t y = 0; y < rows;
+         ++y, row_start = static_cast<uint16_t>(row_start + screen_stride))
         copy_to_screen(row_start, take_bytes(in, width), width);
 }
 

@@ -37,7 +37,9 @@ inline void write_screen(uint16_t at, uint32_t count, Put put)
 
 inline void copy_to_screen(uint16_t at, const uint8_t* source, uint32_t count)
 {
-    write_screen(at, count, [source](uint8_t* out, uint32_t first, uint32_t n) { std::memcpy(out, source + first, n); });
+    write_screen(at, count, [source](uint8_t* out, uint32_t first, uint32_t n) {
+        std::memcpy(out, source + first, n);
+    });
 }
 
 // Four pixels given as a word, the first in its low byte: a row of a 4 x 4 block.

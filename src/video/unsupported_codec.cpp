@@ -26,7 +26,8 @@ void draw_stripes()
     const uint16_t width = movie_state.frame_width;
     const uint16_t height = movie_state.frame_height;
     uint16_t row_start = movie_state.top_left_offset;
-    for (uint16_t y = 0; y < height; ++y, row_start = static_cast<uint16_t>(row_start + screen_stride)) {
+    for (uint16_t y = 0; y < height;
+         ++y, row_start = static_cast<uint16_t>(row_start + screen_stride)) {
         const bool edge_row = y == 0 || y == height - 1;
         // Pixels between the stripes keep what the screen showed.
         write_screen(row_start, width, [=](uint8_t* out, uint32_t first, uint32_t n) {
@@ -52,6 +53,7 @@ void show_unsupported_codec()
     }
     // The counter is a 16-bit count: past 32,767 it shows as the unsigned number it is.
     char counter[16];
-    std::snprintf(counter, sizeof counter, "FRAME %4u", static_cast<unsigned>(movie_state.frame_number));
+    std::snprintf(counter, sizeof counter, "FRAME %4u",
+                  static_cast<unsigned>(movie_state.frame_number));
     write_error_text(16, 15, counter);
 }

@@ -61,9 +61,9 @@ TEST(dispatch, chunk_types_reach_their_handlers)
     change.first = 9;
     change.entries = {{252, 252, 252}};
     dispatch_fixture::walk_record({
-        mm::chunk("00iv", {}),                 // the notice, drawn over the picture first
+        mm::chunk("00iv", {}),  // the notice, drawn over the picture first
         mm::chunk("00db", {1, 2, 3, 4}),
-        mm::chunk("01dc", {0x00, 0x00}),       // an empty RLE frame of another stream
+        mm::chunk("01dc", {0x00, 0x00}),  // an empty RLE frame of another stream
         mm::chunk("00xx", {5}),
         mm::chunk("00rt", {}),
         mm::chunk("00dx", {0x00, 0x01}),
@@ -113,8 +113,9 @@ TEST(dispatch, oversized_frame_is_passed_over_in_step)
 {
     dispatch_fixture fixture;
     movie_state.fast_mode = 1;
-    dispatch_fixture::walk_record({mm::chunk("00db", mm::bytes(frame_buffer_least_room + 3001, 0x42)),
-                                   mm::chunk("00db", {3, 3, 3, 3})});
+    dispatch_fixture::walk_record(
+        {mm::chunk("00db", mm::bytes(frame_buffer_least_room + 3001, 0x42)),
+         mm::chunk("00db", {3, 3, 3, 3})});
     EXPECT_EQ(movie_state.frame_number, 2);
     EXPECT_EQ(picture_pixel(0), 3);
 }
@@ -124,7 +125,8 @@ TEST(dispatch, frame_without_a_video_header_is_counted_and_passed_over)
     dispatch_fixture fixture;
     movie_state.frame_buffer = nullptr;
     movie_state.frame_buffer_room = 0;
-    dispatch_fixture::walk_record({mm::chunk("00dc", {1, 2, 3}), mm::chunk("00pc", {0, 1, 0, 0, 255, 0, 0, 0})});
+    dispatch_fixture::walk_record(
+        {mm::chunk("00dc", {1, 2, 3}), mm::chunk("00pc", {0, 1, 0, 0, 255, 0, 0, 0})});
     EXPECT_EQ(movie_state.frame_number, 1);
 }
 
@@ -146,7 +148,8 @@ TEST(dispatch, break_request_ends_playback_at_the_next_video_chunk)
 {
     dispatch_fixture fixture;
     movie_state.break_requested = 1;
-    EXPECT_EXIT(dispatch_fixture::walk_record({mm::chunk("00db", {1, 2, 3, 4})}), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(dispatch_fixture::walk_record({mm::chunk("00db", {1, 2, 3, 4})}),
+                testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

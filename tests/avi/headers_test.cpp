@@ -49,7 +49,8 @@ void expect_at_marker(movie_file* file)
 TEST(avih, geometry_and_frame_period)
 {
     boot_simulated();
-    const uint32_t periods[][2] = {{66666, 66}, {999, 0}, {1000, 1}, {0xFFFFFFFF, (0xFFFFFFFFu / 1000) & 0xFFFF}};
+    const uint32_t periods[][2] = {
+        {66666, 66}, {999, 0}, {1000, 1}, {0xFFFFFFFF, (0xFFFFFFFFu / 1000) & 0xFFFF}};
     for (const auto& p : periods) {
         mm::main_header header;
         header.micro_sec_per_frame = p[0];
@@ -84,10 +85,14 @@ TEST(strh, codec_is_lower_cased_and_the_buffer_allocated)
         const char handler[5];
         const char expected[5];
     };
-    const codec_case cases[] = {{"MSVC", "msvc"}, {"RLE ", "rle "}, {"cvid", "cvid"}, {{'a', 'B', 0, 'x'}, {'a', 'b', 0, 0}},
+    const codec_case cases[] = {{"MSVC", "msvc"},
+                                {"RLE ", "rle "},
+                                {"cvid", "cvid"},
+                                {{'a', 'B', 0, 'x'}, {'a', 'b', 0, 0}},
                                 {{0, 0, 0, 0}, {0, 0, 0, 0}}};
     for (const auto& c : cases) {
-        movie_file* file = open_movie_bytes(with_marker(stream_header_bytes("vids", c.handler, 5000)));
+        movie_file* file =
+            open_movie_bytes(with_marker(stream_header_bytes("vids", c.handler, 5000)));
         read_strh(file, 56);
         expect_at_marker(file);
         movie_close(file);
@@ -116,7 +121,8 @@ mm::bytes video_format_bytes(uint16_t bit_count, uint32_t clr_used, int entries,
     header.clr_used = clr_used;
     mm::bytes body = mm::encode(header);
     for (int i = 0; i < entries; ++i)
-        for (uint8_t b : {static_cast<uint8_t>(i), static_cast<uint8_t>(2 * i), static_cast<uint8_t>(255 - i), uint8_t{0}})
+        for (uint8_t b : {static_cast<uint8_t>(i), static_cast<uint8_t>(2 * i),
+                          static_cast<uint8_t>(255 - i), uint8_t{0}})
             body.push_back(b);  // blue, green, red, reserved
     body.resize(body.size() + extra, 0xEE);
     return body;
@@ -150,7 +156,8 @@ TEST(strf, colour_table_reaches_the_dac)
         const uint8_t before[3] = {1, 2, 3};
         for (int i = 0; i < 256; ++i)
             load_dac_block(static_cast<uint16_t>(i), 1, before);
-        const mm::bytes body = video_format_bytes(c.bit_count, c.clr_used, c.entries_written, c.extra);
+        const mm::bytes body =
+            video_format_bytes(c.bit_count, c.clr_used, c.entries_written, c.extra);
         movie_file* file = open_movie_bytes(with_marker(body));
         read_strf(file, static_cast<uint32_t>(body.size()));
         expect_at_marker(file);

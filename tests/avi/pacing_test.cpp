@@ -25,11 +25,8 @@ TEST(pacing, worked_example)
     movie_state.frame_period_ms = 66;
     // The clock moves in steps of 10 ms, so 1345 reads as 1340: still within two periods.
     const pacing_step steps[] = {
-        {1000, false, 1000, 1066},
-        {1030, false, 1066, 1132},
-        {1140, false, 1140, 1198},
-        {1340, true, 1340, 1264},
-        {1345, false, 1345, 1330},
+        {1000, false, 1000, 1066}, {1030, false, 1066, 1132}, {1140, false, 1140, 1198},
+        {1340, true, 1340, 1264},  {1345, false, 1345, 1330},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.clock_ms);
@@ -46,12 +43,12 @@ TEST(pacing, short_waits_are_not_made)
 {
     boot_simulated();
     movie_state.frame_period_ms = 20;
-    pace_frame();                 // due at 20
-    advance_clock_to(10);         // 10 early: not worth a wait
+    pace_frame();          // due at 20
+    advance_clock_to(10);  // 10 early: not worth a wait
     pace_frame();
     EXPECT_EQ(machine_time_ms(), 10u);
     EXPECT_EQ(movie_state.next_due_ms, 40u);
-    pace_frame();                 // 30 early: waited for
+    pace_frame();  // 30 early: waited for
     EXPECT_EQ(machine_time_ms(), 40u);
 }
 

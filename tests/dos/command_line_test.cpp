@@ -70,7 +70,8 @@ TEST(dos_command_line, same_text_and_exit_code_as_the_host)
     write_file(folder, "NOTAVI.AVI", std::string("RIFF\x10\0\0\0WAVEfmt \0\0\0\0", 20));
     write_file(folder, "EMPTY.AVI", "");
     make_pattern_movie(folder, "DIB8.AVI", {"--frames=2"});
-    make_pattern_movie(folder, "MSVC.AVI", {"--frames=2", "--codec=msvc", "--width=320", "--height=200"});
+    make_pattern_movie(folder, "MSVC.AVI",
+                       {"--frames=2", "--codec=msvc", "--width=320", "--height=200"});
     make_pattern_movie(folder, "RLE.AVI", {"--frames=2", "--codec=rle"});
     make_pattern_movie(folder, "YVU9.AVI", {"--frames=2", "--codec=yvu9"});
     make_pattern_movie(folder, "CVID.AVI", {"--frames=2", "--codec=other"});
@@ -78,7 +79,8 @@ TEST(dos_command_line, same_text_and_exit_code_as_the_host)
     make_pattern_movie(folder, "WIDE.AVI", {"--frames=1", "--width=400", "--height=100"});
     write_file(folder, "XTRA.AVI", with_unknown_chunk(read_text(folder.path() / "DIB8.AVI")));
     // More than conventional memory holds, on either machine.
-    write_file(folder, "HUGE.AVI", with_suggested_buffer(read_text(folder.path() / "DIB8.AVI"), 0x200000));
+    write_file(folder, "HUGE.AVI",
+               with_suggested_buffer(read_text(folder.path() / "DIB8.AVI"), 0x200000));
 
     const command_case cases[] = {
         {"no arguments", {}, ""},
@@ -100,7 +102,9 @@ TEST(dos_command_line, same_text_and_exit_code_as_the_host)
         {"unknown option answered y", {"DIB8.AVI", "-X", "-fast"}, "y"},
         {"shell keeps the picture and writes the key", {"DIB8.AVI", "-fast", "-shell"}, "a@2"},
         {"cdrom reading", {"DIB8.AVI", "-fast", "-cdrom"}, ""},
-        {"every known option", {"DIB8.AVI", "-nochk", "-gray", "-nosound", "-dither", "-disk", "-fast"}, ""},
+        {"every known option",
+         {"DIB8.AVI", "-nochk", "-gray", "-nosound", "-dither", "-disk", "-fast"},
+         ""},
     };
     for (const command_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +115,8 @@ TEST(dos_command_line, same_text_and_exit_code_as_the_host)
         const host_result host = run_host(folder, c.arguments, c.keys);
         ASSERT_FALSE(dos.run.timed_out);
         const std::string host_output = as_on_dos(host.run.standard_output, folder);
-        EXPECT_EQ(dos.run.standard_output, c.host_breaks_line ? without_first_line_break(host_output) : host_output);
+        EXPECT_EQ(dos.run.standard_output,
+                  c.host_breaks_line ? without_first_line_break(host_output) : host_output);
         EXPECT_EQ(dos.run.exit_code, host.run.exit_code);
         EXPECT_EQ(dos.report.count("exit_code") ? dos.report.at("exit_code") : "none",
                   std::to_string(host.run.exit_code));
@@ -153,7 +158,8 @@ TEST(dos_user_build, usage_and_info_as_on_the_host)
         GTEST_SKIP() << why;
     dos_folder folder;
     make_pattern_movie(folder, "MOVIE.AVI", {"--frames=3", "--codec=msvc", "--sound=tones"});
-    for (const std::vector<std::string>& arguments : {std::vector<std::string>{}, {"MOVIE.AVI", "-info"}}) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, {"MOVIE.AVI", "-info"}}) {
         dos_options options;
         options.user_build = true;
         options.arguments = arguments;

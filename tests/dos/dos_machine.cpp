@@ -14,7 +14,8 @@ namespace fs = std::filesystem;
 std::string dos_unavailable_reason()
 {
     if (!fs::exists(TRELTEST_EXE) || !fs::exists(TRELUMO_EXE))
-        return "TRELUMO.EXE and TRELTEST.EXE are not built here (the compiler cannot write 16-bit code)";
+        return "TRELUMO.EXE and TRELTEST.EXE are not built here (the compiler cannot write 16-bit "
+               "code)";
     if (!program_available("dosbox"))
         return "dosbox is not installed (scripts/setup.sh installs it)";
     return {};
@@ -46,7 +47,8 @@ dos_result run_dos(const dos_folder& folder, const dos_options& options)
     player_options run;
     if (options.cycles > 0)
         run.arguments.push_back("--cycles=" + std::to_string(options.cycles));
-    run.arguments.push_back("--timeout=" + std::to_string(static_cast<int>(options.timeout_seconds)));
+    run.arguments.push_back("--timeout=" +
+                            std::to_string(static_cast<int>(options.timeout_seconds)));
     run.arguments.push_back("TRELUMO_REPORT=C:\\REPORT.TXT");
     if (!options.keys.empty())
         run.arguments.push_back("TRELUMO_KEYS=" + options.keys);
@@ -80,19 +82,21 @@ dos_result run_dos(const dos_folder& folder, const dos_options& options)
     return result;
 }
 
-host_result run_host(const dos_folder& folder, const std::vector<std::string>& arguments, const std::string& keys)
+host_result run_host(const dos_folder& folder, const std::vector<std::string>& arguments,
+                     const std::string& keys)
 {
     const fs::path record = folder.path() / "host-recording";
     fs::remove_all(record);
     player_options options;
-    options.arguments = {"--video=none", "--audio=none", "--time=simulated", "--record=" + record.string()};
+    options.arguments = {"--video=none", "--audio=none", "--time=simulated",
+                         "--record=" + record.string()};
     if (!keys.empty())
         options.arguments.push_back("--keys=" + keys);
     for (const std::string& argument : arguments) {
         // A DOS name in the folder is the same file by its host path.
         const fs::path file = folder.path() / argument;
-        options.arguments.push_back(!argument.empty() && argument[0] != '-' && fs::exists(file) ? file.string()
-                                                                                                : argument);
+        options.arguments.push_back(
+            !argument.empty() && argument[0] != '-' && fs::exists(file) ? file.string() : argument);
     }
     options.timeout_seconds = 60;
     host_result result;
@@ -117,7 +121,8 @@ host_result run_host(const dos_folder& folder, const std::vector<std::string>& a
     return result;
 }
 
-void make_pattern_movie(const dos_folder& folder, const std::string& name, const std::vector<std::string>& options)
+void make_pattern_movie(const dos_folder& folder, const std::string& name,
+                        const std::vector<std::string>& options)
 {
     player_options run;
     run.arguments = {"pattern"};

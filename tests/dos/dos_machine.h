@@ -28,22 +28,22 @@ private:
 };
 
 struct dos_screen {
-    std::vector<uint8_t> dac;       // 768 bytes of 6-bit red, green, blue
-    std::vector<uint8_t> pixels;    // 64,000 bytes
+    std::vector<uint8_t> dac;     // 768 bytes of 6-bit red, green, blue
+    std::vector<uint8_t> pixels;  // 64,000 bytes
 };
 
 struct dos_result {
-    player_run run;                                  // standard output and dosbox-run's exit
-    std::map<std::string, std::string> report;       // TRELUMO_REPORT's lines
-    std::vector<dos_screen> screens;                 // TRELUMO_SHOTS, when asked for
+    player_run run;                             // standard output and dosbox-run's exit
+    std::map<std::string, std::string> report;  // TRELUMO_REPORT's lines
+    std::vector<dos_screen> screens;            // TRELUMO_SHOTS, when asked for
 };
 
 struct dos_options {
-    bool user_build = false;                // TRELUMO.EXE, which has no hooks, in place of TRELTEST.EXE
-    std::vector<std::string> arguments;     // after the program's name
-    std::string keys;                       // TRELUMO_KEYS; empty: none
+    bool user_build = false;  // TRELUMO.EXE, which has no hooks, in place of TRELTEST.EXE
+    std::vector<std::string> arguments;  // after the program's name
+    std::string keys;                    // TRELUMO_KEYS; empty: none
     bool shots = false;
-    int cycles = 0;                         // 0: as fast as DOSBox goes
+    int cycles = 0;  // 0: as fast as DOSBox goes
     double timeout_seconds = 60;
 };
 
@@ -52,8 +52,8 @@ dos_result run_dos(const dos_folder& folder, const dos_options& options);
 
 struct host_result {
     player_run run;
-    std::map<std::string, std::string> machine;      // machine.txt
-    std::vector<dos_screen> screens;                 // the recording's screens
+    std::map<std::string, std::string> machine;  // machine.txt
+    std::vector<dos_screen> screens;             // the recording's screens
 };
 
 // Runs the host build headless on the same movie and options, recording.
@@ -61,4 +61,5 @@ host_result run_host(const dos_folder& folder, const std::vector<std::string>& a
                      const std::string& keys);
 
 // Writes a movie with `make_movie pattern OPTIONS... FOLDER/NAME`.
-void make_pattern_movie(const dos_folder& folder, const std::string& name, const std::vector<std::string>& options);
+void make_pattern_movie(const dos_folder& folder, const std::string& name,
+                        const std::vector<std::string>& options);

@@ -49,7 +49,9 @@ const key_case key_cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(keys, dos_keys, testing::ValuesIn(key_cases),
-                         [](const testing::TestParamInfo<key_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<key_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The machine as the program leaves it, the DOS report's keys against what was found.
 void expect_machine_as_found(const std::map<std::string, std::string>& report)
@@ -68,7 +70,8 @@ TEST(dos_sound, paced_movie_hands_the_card_every_byte_and_leaves_the_machine_as_
         GTEST_SKIP() << why;
     dos_folder folder;
     make_pattern_movie(folder, "MOVIE.AVI",
-                       {"--frames=30", "--fps=15", "--width=160", "--height=120", "--codec=msvc", "--sound=tones"});
+                       {"--frames=30", "--fps=15", "--width=160", "--height=120", "--codec=msvc",
+                        "--sound=tones"});
     dos_options options;
     options.arguments = {"MOVIE.AVI"};
     options.shots = true;
@@ -92,7 +95,8 @@ TEST(dos_sound, escape_during_sound_stops_the_card_and_leaves_the_machine_as_fou
     if (!why.empty())
         GTEST_SKIP() << why;
     dos_folder folder;
-    make_pattern_movie(folder, "MOVIE.AVI", {"--frames=60", "--fps=15", "--sound=tones", "--sound-channels=2"});
+    make_pattern_movie(folder, "MOVIE.AVI",
+                       {"--frames=60", "--fps=15", "--sound=tones", "--sound-channels=2"});
     for (const std::string keys : {"esc@10", "ctrl-break@10"}) {
         SCOPED_TRACE(keys);
         dos_options options;

@@ -8,9 +8,9 @@ namespace {
 
 struct screen_case {
     const char* name;
-    std::vector<std::string> movie;     // make_movie pattern options
-    std::vector<std::string> options;   // the player's, after the movie
-    bool notice = false;                // the unsupported-codec notice's text is on screen
+    std::vector<std::string> movie;    // make_movie pattern options
+    std::vector<std::string> options;  // the player's, after the movie
+    bool notice = false;               // the unsupported-codec notice's text is on screen
 };
 
 // The notice's text: "unsupported codec" from cell 13 of row 10, the code in quotes from
@@ -21,7 +21,8 @@ bool in_notice_text(size_t pixel)
 {
     const size_t column = pixel % 320 / 8 + 1;
     const size_t row = pixel / 320 / 8 + 1;
-    return (row == 10 && column >= 13 && column < 13 + 17) || (row == 12 && column >= 18 && column < 18 + 6) ||
+    return (row == 10 && column >= 13 && column < 13 + 17) ||
+           (row == 12 && column >= 18 && column < 18 + 6) ||
            (row == 15 && column >= 16 && column < 16 + 10);
 }
 
@@ -58,8 +59,9 @@ TEST_P(dos_screens, every_fast_screen_and_dac_equal_the_virtual_pcs)
             const uint8_t h = host.screens[n].pixels[i];
             if (c.notice && in_notice_text(i) && d != 0 && dos_text_colour == 0)
                 dos_text_colour = d;
-            const bool same = c.notice && in_notice_text(i) ? (d == 0 || d == dos_text_colour) && (h == 0 || h == 7)
-                                                            : d == h;
+            const bool same = c.notice && in_notice_text(i)
+                                  ? (d == 0 || d == dos_text_colour) && (h == 0 || h == 7)
+                                  : d == h;
             if (!same && differing++ == 0)
                 first = i;
         }
@@ -76,7 +78,9 @@ const screen_case cases[] = {
     {"dib16_dither", {"--frames=3", "--depth=16"}, {"-dither"}},
     {"dib24_over_64k", {"--frames=2", "--depth=24", "--width=320", "--height=200"}, {}},
     {"dib24_gray", {"--frames=2", "--depth=24"}, {"-gray"}},
-    {"msvc8_320x200", {"--frames=4", "--codec=msvc", "--depth=8", "--width=320", "--height=200"}, {}},
+    {"msvc8_320x200",
+     {"--frames=4", "--codec=msvc", "--depth=8", "--width=320", "--height=200"},
+     {}},
     {"msvc16", {"--frames=4", "--codec=msvc"}, {}},
     {"msvc16_dither", {"--frames=4", "--codec=msvc", "--width=52", "--height=32"}, {"-dither"}},
     {"rle8", {"--frames=4", "--codec=rle"}, {}},
@@ -87,6 +91,8 @@ const screen_case cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(movies, dos_screens, testing::ValuesIn(cases),
-                         [](const testing::TestParamInfo<screen_case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<screen_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -19,9 +19,15 @@ TEST(cdrom_check, drive_of_the_path_or_the_current_drive)
 {
     // The current drive is C:.
     const drive_case cases[] = {
-        {"d:movie.avi", 'D', 1}, {"D:\\MOVIES\\A.AVI", 'D', 1}, {"d:movie.avi", 'C', 0},
-        {"movie.avi", 'C', 1},   {"movie.avi", 'D', 0},         {"d:movie.avi", std::nullopt, 0},
-        {"movie.avi", std::nullopt, 0}, {"", 'C', 1},            {"1:x", 'D', 0},
+        {"d:movie.avi", 'D', 1},
+        {"D:\\MOVIES\\A.AVI", 'D', 1},
+        {"d:movie.avi", 'C', 0},
+        {"movie.avi", 'C', 1},
+        {"movie.avi", 'D', 0},
+        {"d:movie.avi", std::nullopt, 0},
+        {"movie.avi", std::nullopt, 0},
+        {"", 'C', 1},
+        {"1:x", 'D', 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.path << " " << c.cdrom_drive.value_or('-'));

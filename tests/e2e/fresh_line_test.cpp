@@ -25,7 +25,8 @@ struct terminal_run {
 // The player with a pseudo-terminal as its standard streams, line ends passed as they are.
 terminal_run run_on_a_terminal(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> texts = {TRELUMO_BINARY, "--video=none", "--audio=none", "--time=simulated"};
+    std::vector<std::string> texts = {TRELUMO_BINARY, "--video=none", "--audio=none",
+                                      "--time=simulated"};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv = exec_pointers(texts);
     termios settings{};
@@ -70,19 +71,27 @@ TEST(fresh_line, on_a_terminal_only_when_the_program_left_the_line_open)
     };
     const line_case cases[] = {
         {"usage", {}, "", "[-cdrom] [-disk]\n", 0},
-        {"the report", {movie, "-info"}, "16x16x256 1 frames (0:00) , codec 'Full Frame'",
-         "16x16x256 1 frames (0:00) , codec 'Full Frame'\n", 0},
+        {"the report",
+         {movie, "-info"},
+         "16x16x256 1 frames (0:00) , codec 'Full Frame'",
+         "16x16x256 1 frames (0:00) , codec 'Full Frame'\n",
+         0},
         {"the last character of playback", {"--keys=enter", movie}, " ", " \n", 0},
         // The fresh line comes before the host's hint.
-        {"an error message", {absent}, "cannot open '" + absent + "' ...",
-         "cannot open '" + absent + "' ...\ntrelumo: cannot open '" + absent + "': No such file or directory\n", 5},
+        {"an error message",
+         {absent},
+         "cannot open '" + absent + "' ...",
+         "cannot open '" + absent + "' ...\ntrelumo: cannot open '" + absent +
+             "': No such file or directory\n",
+         5},
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.name);
         const terminal_run on_terminal = run_on_a_terminal(c.arguments);
         EXPECT_EQ(on_terminal.exit_code, c.exit_code);
         ASSERT_GE(on_terminal.output.size(), c.terminal_end.size()) << on_terminal.output;
-        EXPECT_EQ(on_terminal.output.substr(on_terminal.output.size() - c.terminal_end.size()), c.terminal_end);
+        EXPECT_EQ(on_terminal.output.substr(on_terminal.output.size() - c.terminal_end.size()),
+                  c.terminal_end);
         if (!c.program_output.empty()) {
             const player_run on_pipe = run_headless(c.arguments);
             EXPECT_EQ(on_pipe.standard_output, c.program_output);

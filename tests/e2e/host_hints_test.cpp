@@ -21,8 +21,12 @@ mm::movie edited(const std::function<void(mm::movie&)>& edit)
 
 void handler(mm::movie& m, const char* code, uint32_t compression)
 {
-    m.streams[0].edit_strh = [code](mm::stream_header& h) { h.handler = mm::fourcc::from_text(code); };
-    m.streams[0].edit_bitmap_header = [compression](mm::bitmap_info_header& h) { h.compression = compression; };
+    m.streams[0].edit_strh = [code](mm::stream_header& h) {
+        h.handler = mm::fourcc::from_text(code);
+    };
+    m.streams[0].edit_bitmap_header = [compression](mm::bitmap_info_header& h) {
+        h.compression = compression;
+    };
     for (mm::record& r : m.records)
         r.chunks.back().id = mm::data_id(0, "dc");
 }
@@ -32,9 +36,9 @@ uint32_t code_value(const char* text) { return mm::fourcc::from_text(text).value
 struct hint_case {
     const char* name;
     std::function<mm::movie()> movie;
-    std::vector<std::string> options;   // after the movie
-    std::string standard_output;        // the program's, unchanged
-    std::string hint;                   // "%s" is the movie's path; empty: no hint at all
+    std::vector<std::string> options;  // after the movie
+    std::string standard_output;       // the program's, unchanged
+    std::string hint;                  // "%s" is the movie's path; empty: no hint at all
     int exit_code;
 };
 
@@ -43,25 +47,69 @@ TEST(host_hints, one_line_on_standard_error_only_when_it_applies)
     const std::string rewrap = "; --rewrap plays such files\n";
     const hint_case cases[] = {
         {"a movie that plays", [] { return palette_movie(16, 16, 2); }, {}, " ", "", 0},
-        {"an INFO list", [] { return edited([](mm::movie& m) {
-             m.extras.push_back({mm::place::after_hdrl, mm::list("INFO", {mm::chunk("ISFT", {'x', 0})})});
-         }); }, {}, "read_LIST failed ...", "trelumo: '%s' holds an INFO list, which the player does not read" + rewrap, 5},
-        {"an odml list in hdrl", [] { return edited([](mm::movie& m) {
-             m.extras.push_back({mm::place::hdrl_end, mm::list("odml", {mm::chunk("dmlh", mm::bytes(248))})});
-         }); }, {}, "read_LIST failed ...", "trelumo: '%s' holds an odml list, which the player does not read" + rewrap, 5},
-        {"another list type is the program's message alone", [] { return edited([](mm::movie& m) {
-             m.extras.push_back({mm::place::after_hdrl, mm::list("abcd", {})});
-         }); }, {}, "read_LIST failed ...", "", 5},
-        {"frames only outside rec lists", [] { return edited([](mm::movie& m) { m.layout = mm::data_layout::bare; }); },
-         {}, " ", "trelumo: '%s' has its frames outside 'rec ' lists, where the player passes them over" + rewrap, 0},
+        {"an INFO list",
+         [] {
+             return edited([](mm::movie& m) {
+                 m.extras.push_back(
+                     {mm::place::after_hdrl, mm::list("INFO", {mm::chunk("ISFT", {'x', 0})})});
+             });
+         },
+         {},
+         "read_LIST failed ...",
+         "trelumo: '%s' holds an INFO list, which the player does not read" + rewrap,
+         5},
+        {"an odml list in hdrl",
+         [] {
+             return edited([](mm::movie& m) {
+                 m.extras.push_back(
+                     {mm::place::hdrl_end, mm::list("odml", {mm::chunk("dmlh", mm::bytes(248))})});
+             });
+         },
+         {},
+         "read_LIST failed ...",
+         "trelumo: '%s' holds an odml list, which the player does not read" + rewrap,
+         5},
+        {"another list type is the program's message alone",
+         [] {
+             return edited([](mm::movie& m) {
+                 m.extras.push_back({mm::place::after_hdrl, mm::list("abcd", {})});
+             });
+         },
+         {},
+         "read_LIST failed ...",
+         "",
+         5},
+        {"frames only outside rec lists",
+         [] { return edited([](mm::movie& m) { m.layout = mm::data_layout::bare; }); },
+         {},
+         " ",
+         "trelumo: '%s' has its frames outside 'rec ' lists, where the player passes them over" +
+             rewrap,
+         0},
         {"the report does not play, so nothing is passed over",
-         [] { return edited([](mm::movie& m) { m.layout = mm::data_layout::bare; }); }, {"-info"},
-         "16x16x256 2 frames (0:00) , codec 'Full Frame'", "", 0},
-        {"a codec the player cannot draw", [] { return edited([](mm::movie& m) { handler(m, "cvid", code_value("cvid")); }); },
-         {}, " ", "trelumo: '%s': the player cannot draw the codec 'cvid' and shows a notice in its place\n", 0},
-        {"MS Video 1 under another name", [] { return edited([](mm::movie& m) { handler(m, "CRAM", code_value("CRAM")); }); },
-         {}, " ", "trelumo: '%s': the player does not know the codec 'CRAM' by that name" + rewrap, 0},
-        {"a known codec is drawn", [] { return edited([](mm::movie& m) { handler(m, "RLE ", 1); }); }, {}, " ", "", 0},
+         [] { return edited([](mm::movie& m) { m.layout = mm::data_layout::bare; }); },
+         {"-info"},
+         "16x16x256 2 frames (0:00) , codec 'Full Frame'",
+         "",
+         0},
+        {"a codec the player cannot draw",
+         [] { return edited([](mm::movie& m) { handler(m, "cvid", code_value("cvid")); }); },
+         {},
+         " ",
+         "trelumo: '%s': the player cannot draw the codec 'cvid' and shows a notice in its place\n",
+         0},
+        {"MS Video 1 under another name",
+         [] { return edited([](mm::movie& m) { handler(m, "CRAM", code_value("CRAM")); }); },
+         {},
+         " ",
+         "trelumo: '%s': the player does not know the codec 'CRAM' by that name" + rewrap,
+         0},
+        {"a known codec is drawn",
+         [] { return edited([](mm::movie& m) { handler(m, "RLE ", 1); }); },
+         {},
+         " ",
+         "",
+         0},
     };
     for (const hint_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,19 +161,23 @@ TEST(host_hints, headless_by_default_says_so_once)
         std::vector<std::string> host_options;
         std::string note;
     };
-    const std::string plays = "the movie plays without a picture (--record=DIR records its screens)\n";
+    const std::string plays =
+        "the movie plays without a picture (--record=DIR records its screens)\n";
     const driver_case cases[] = {
         {{}, {}, "trelumo: no display and no terminal: " + plays},
         // SDL's drivers that show nobody anything are no display.
         {{{"SDL_VIDEODRIVER", "offscreen"}}, {}, "trelumo: no display and no terminal: " + plays},
-        {{{"SDL_VIDEODRIVER", "dummy"}}, {"--video=window"},
-         "trelumo: cannot open a window (no display: DISPLAY and WAYLAND_DISPLAY are not set); showing no picture\n"},
+        {{{"SDL_VIDEODRIVER", "dummy"}},
+         {"--video=window"},
+         "trelumo: cannot open a window (no display: DISPLAY and WAYLAND_DISPLAY are not set); "
+         "showing no picture\n"},
         {{}, {"--video=none"}, ""},
     };
     for (const driver_case& c : cases) {
         player_options run_options = options;
         run_options.environment = c.environment;
-        run_options.arguments.insert(run_options.arguments.begin(), c.host_options.begin(), c.host_options.end());
+        run_options.arguments.insert(run_options.arguments.begin(), c.host_options.begin(),
+                                     c.host_options.end());
         const player_run run = run_player(run_options);
         EXPECT_EQ(run.standard_error, c.note);
         EXPECT_EQ(run.standard_output, " ");

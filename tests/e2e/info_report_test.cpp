@@ -28,7 +28,9 @@ mm::movie described(const report_case& c)
         h.height = c.height;
         h.total_frames = c.frames;
     };
-    m.streams[0].edit_strh = [c](mm::stream_header& h) { h.handler = mm::fourcc::from_text(c.handler); };
+    m.streams[0].edit_strh = [c](mm::stream_header& h) {
+        h.handler = mm::fourcc::from_text(c.handler);
+    };
     m.streams[0].edit_bitmap_header = [c](mm::bitmap_info_header& h) { h.bit_count = c.bit_count; };
     return m;
 }
@@ -44,9 +46,12 @@ TEST(info_report, describes_the_movie)
         {320, 200, 1, 10, 100000, "DIB ", "320x200x2 10 frames (0:01) , codec 'Full Frame'"},
         {320, 200, 4, 10, 100000, "RLE ", "320x200x16 10 frames (0:01) , codec 'MS RLE'"},
         {320, 200, 16, 10, 100000, "cvid", "320x200x32K 10 frames (0:01) , codec 'Cinepack'"},
-        {320, 200, 24, 10, 100000, "iv32", "320x200x16M 10 frames (0:01) , codec 'Intel Indeo 3.2'"},
-        {320, 200, 32, 10, 100000, "IV41", "320x200x16M+ 10 frames (0:01) , codec 'Intel Indeo 4.1'"},
-        {320, 200, 24, 10, 100000, "ivxx", "320x200x16M 10 frames (0:01) , codec 'Intel Indeo x.x'"},
+        {320, 200, 24, 10, 100000, "iv32",
+         "320x200x16M 10 frames (0:01) , codec 'Intel Indeo 3.2'"},
+        {320, 200, 32, 10, 100000, "IV41",
+         "320x200x16M+ 10 frames (0:01) , codec 'Intel Indeo 4.1'"},
+        {320, 200, 24, 10, 100000, "ivxx",
+         "320x200x16M 10 frames (0:01) , codec 'Intel Indeo x.x'"},
         {320, 200, 24, 10, 100000, "mjpg", "320x200x16M 10 frames (0:01) , codec 'mjpg'"},
         {320, 200, 24, 1500, 66667, "mjpg", "320x200x16M 1500 frames (1:40) , codec 'mjpg'"},
         {320, 200, 24, 599, 100000, "mjpg", "320x200x16M 599 frames (0:59) , codec 'mjpg'"},

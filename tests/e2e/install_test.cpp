@@ -42,8 +42,10 @@ TEST(install, the_installed_player_plays_the_demo_and_finds_its_modules)
 
     // The sound device is in the module under lib/trelumo: it opens (SDL's disk driver).
     player_options with_device;
-    with_device.arguments = {"--video=none", "--audio=device", "--keys=enter", demo, "-fast", "-nosound"};
-    with_device.environment = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (out / "played.raw").string()}};
+    with_device.arguments = {"--video=none", "--audio=device", "--keys=enter",
+                             demo,           "-fast",          "-nosound"};
+    with_device.environment = {{"SDL_AUDIODRIVER", "disk"},
+                               {"SDL_DISKAUDIOFILE", (out / "played.raw").string()}};
     const player_run played = run_program(player, with_device);
     EXPECT_EQ(played.exit_code, 0);
     EXPECT_EQ(played.standard_error, "");

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "png_file.h"
 #include "make_movie/sound.h"
+#include "png_file.h"
 #include "test_movies.h"
 
 namespace {
@@ -19,7 +19,8 @@ mm::palette movie_colours()
 {
     mm::palette colours(256);
     for (int i = 0; i < 256; ++i)
-        colours[i] = {static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7), static_cast<uint8_t>(i / 2)};
+        colours[i] = {static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7),
+                      static_cast<uint8_t>(i / 2)};
     return colours;
 }
 
@@ -44,13 +45,16 @@ struct recorded {
     std::filesystem::path folder;
 };
 
-recorded record(const std::string& name, std::vector<std::string> movie_arguments, const std::string& keys)
+recorded record(const std::string& name, std::vector<std::string> movie_arguments,
+                const std::string& keys)
 {
-    const std::string path = write_movie(name, palette_movie(160, 120, 3, movie_colours())).string();
+    const std::string path =
+        write_movie(name, palette_movie(160, 120, 3, movie_colours())).string();
     recorded result{{}, scratch_folder(name + "-out")};
     player_options options;
     options.arguments = {"--record=" + result.folder.string(), "--keys=" + keys, path};
-    options.arguments.insert(options.arguments.end(), movie_arguments.begin(), movie_arguments.end());
+    options.arguments.insert(options.arguments.end(), movie_arguments.begin(),
+                             movie_arguments.end());
     result.run = run_player(options);
     return result;
 }
@@ -76,7 +80,8 @@ TEST(recording, screens_show_the_movie_in_its_palette)
     EXPECT_EQ(r.run.standard_output, " ");
 
     const auto rows = read_rows(r.folder / "screens.tsv");
-    ASSERT_EQ(rows.size(), 1u + 3 + 2);  // header, a key test a frame, the final wait, the mode change
+    ASSERT_EQ(rows.size(),
+              1u + 3 + 2);  // header, a key test a frame, the final wait, the mode change
     EXPECT_EQ(rows[0], (std::vector<std::string>{"index", "time_ms", "mode", "file"}));
     for (size_t i = 1; i < rows.size(); ++i) {
         ASSERT_EQ(rows[i].size(), 4u);
@@ -99,7 +104,8 @@ TEST(recording, screens_show_the_movie_in_its_palette)
     EXPECT_EQ(screen.colour_type, 3);  // palette
     for (int y = 0; y < 120; y += 7)
         for (int x = 0; x < 160; x += 5)
-            ASSERT_EQ(screen.pixels[(40 + y) * 320 + 80 + x], static_cast<uint8_t>(x + 2 * y + 2)) << x << "," << y;
+            ASSERT_EQ(screen.pixels[(40 + y) * 320 + 80 + x], static_cast<uint8_t>(x + 2 * y + 2))
+                << x << "," << y;
     EXPECT_EQ(screen.pixels[0], 0);
     EXPECT_EQ(screen.pixels[39 * 320 + 100], 0);
 
@@ -168,8 +174,8 @@ TEST(recording, a_file_size_limit_is_a_failed_recording_not_a_crash)
     options.file_size_limit = 16384;
     const player_run run = run_player(options);
     EXPECT_EQ(run.exit_code, 3);
-    EXPECT_EQ(run.standard_error,
-              "trelumo: recording: cannot write '" + (folder / "audio.wav").string() + "': File too large\n");
+    EXPECT_EQ(run.standard_error, "trelumo: recording: cannot write '" +
+                                      (folder / "audio.wav").string() + "': File too large\n");
     const auto machine = read_key_values(folder / "machine.txt");
     EXPECT_EQ(machine.at("exit_code"), "0");
     EXPECT_EQ(machine.at("video_mode"), "03");

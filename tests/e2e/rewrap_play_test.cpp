@@ -41,7 +41,8 @@ bool holds_between_silences(const std::vector<uint8_t>& wave, const std::vector<
 {
     for (size_t start = 0; start + sound.size() <= wave.size(); ++start) {
         if (std::equal(sound.begin(), sound.end(), wave.begin() + long(start)) &&
-            std::all_of(wave.begin() + long(start + sound.size()), wave.end(), [](uint8_t b) { return b == silence; }))
+            std::all_of(wave.begin() + long(start + sound.size()), wave.end(),
+                        [](uint8_t b) { return b == silence; }))
             return true;
         if (wave[start] != silence)
             return false;
@@ -65,24 +66,28 @@ TEST(rewrap, ffmpeg_files_play_as_their_rewrapped_copy_and_the_card_plays_their_
         const fs::path folder = scratch_folder("rewrap-play-" + std::to_string(number++));
         const fs::path movie = folder / "ffmpeg.avi";
         player_options make;
-        make.arguments = {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                          "testsrc=size=96x64:rate=10", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=11025",
-                          "-t", "1.5"};
+        make.arguments = {
+            "-hide_banner", "-loglevel", "error", "-y",
+            "-f",           "lavfi",     "-i",    "testsrc=size=96x64:rate=10",
+            "-f",           "lavfi",     "-i",    "sine=frequency=440:sample_rate=11025",
+            "-t",           "1.5"};
         make.arguments.insert(make.arguments.end(), encoder.begin(), encoder.end());
         make.arguments.insert(make.arguments.end(), {"-c:a", "pcm_u8", movie.string()});
         ASSERT_EQ(run_program("ffmpeg", make).exit_code, 0);
         player_options decode;
-        decode.arguments = {"-hide_banner", "-loglevel", "error", "-y", "-i", movie.string(), "-f", "u8",
-                            (folder / "pcm.raw").string()};
+        decode.arguments = {"-hide_banner", "-loglevel", "error",
+                            "-y",           "-i",        movie.string(),
+                            "-f",           "u8",        (folder / "pcm.raw").string()};
         ASSERT_EQ(run_program("ffmpeg", decode).exit_code, 0);
         const std::vector<uint8_t> pcm = read_bytes(folder / "pcm.raw");
         ASSERT_GT(pcm.size(), 10000u);
 
         const player_run as_it_is = run_headless({"--keys=enter", movie.string(), "-fast"});
         EXPECT_EQ(as_it_is.standard_output, "read_LIST failed ...");
-        EXPECT_EQ(as_it_is.standard_error, "trelumo: '" + movie.string() +
-                                               "' holds an INFO list, which the player does not read; "
-                                               "--rewrap plays such files\n");
+        EXPECT_EQ(as_it_is.standard_error,
+                  "trelumo: '" + movie.string() +
+                      "' holds an INFO list, which the player does not read; "
+                      "--rewrap plays such files\n");
         EXPECT_EQ(as_it_is.exit_code, 5);
 
         const fs::path copy = folder / "rewrapped.avi";
@@ -93,7 +98,8 @@ TEST(rewrap, ffmpeg_files_play_as_their_rewrapped_copy_and_the_card_plays_their_
         const player_run report = run_headless({"--rewrap", movie.string(), "-info"});
         EXPECT_EQ(report.standard_output, run_headless({copy.string(), "-info"}).standard_output);
         EXPECT_EQ(report.exit_code, 0);
-        const player_run on_the_fly = record(folder / "on-the-fly", {"--rewrap", movie.string(), "-fast"});
+        const player_run on_the_fly =
+            record(folder / "on-the-fly", {"--rewrap", movie.string(), "-fast"});
         const player_run from_the_copy = record(folder / "from-the-copy", {copy.string(), "-fast"});
         EXPECT_EQ(on_the_fly.exit_code, 0) << on_the_fly.standard_error;
         EXPECT_EQ(on_the_fly.standard_error, "");
@@ -105,7 +111,8 @@ TEST(rewrap, ffmpeg_files_play_as_their_rewrapped_copy_and_the_card_plays_their_
         const player_run paced = record(folder / "paced", {"--rewrap", movie.string()});
         EXPECT_EQ(paced.exit_code, 0) << paced.standard_error;
         const wave_file wave = read_wave(folder / "paced" / "audio.wav");
-        EXPECT_TRUE(holds_between_silences(wave.data, pcm)) << wave.data.size() << " bytes recorded";
+        EXPECT_TRUE(holds_between_silences(wave.data, pcm))
+            << wave.data.size() << " bytes recorded";
     }
 }
 

@@ -23,7 +23,8 @@ mm::movie numbered_frames()
     m.micro_sec_per_frame = 66666;
     for (int k = 0; k < frame_count; ++k) {
         mm::record r;
-        r.chunks.push_back(mm::data_chunk(0, "db", mm::encode_dib8(mm::indexed_picture(320, 200, static_cast<uint8_t>(k + 1)))));
+        r.chunks.push_back(mm::data_chunk(
+            0, "db", mm::encode_dib8(mm::indexed_picture(320, 200, static_cast<uint8_t>(k + 1)))));
         m.records.push_back(std::move(r));
     }
     return m;
@@ -39,7 +40,8 @@ paced_run play(const std::string& name, const std::vector<std::string>& options)
     static const std::string path = write_movie("paced", numbered_frames()).string();
     const auto folder = scratch_folder(name);
     player_options run_options;
-    run_options.arguments = {"--record=" + folder.string(), "--drive-rate=150", "--keys=enter@100000", path};
+    run_options.arguments = {"--record=" + folder.string(), "--drive-rate=150",
+                             "--keys=enter@100000", path};
     run_options.arguments.insert(run_options.arguments.end(), options.begin(), options.end());
     const player_run run = run_player(run_options);
     EXPECT_EQ(run.exit_code, 0) << run.standard_error;
@@ -90,7 +92,8 @@ TEST(pacing_on_a_slow_drive, drive_check_chooses_cdrom_mode)
     static const std::string path = write_movie("paced-drive", numbered_frames()).string();
     const auto folder = scratch_folder("paced-drive-out");
     player_options options;
-    options.arguments = {"--record=" + folder.string(), "--drive-rate=150", "--cdrom=C", "--keys=enter@100000", path};
+    options.arguments = {"--record=" + folder.string(), "--drive-rate=150", "--cdrom=C",
+                         "--keys=enter@100000", path};
     const player_run run = run_player(options);
     EXPECT_EQ(run.exit_code, 0);
     const long read_all_ms = frame_count * 64000L * 1000 / (150 * 1024);

@@ -41,7 +41,8 @@ struct recording {
     fs::path folder;
 };
 
-recording record(const fs::path& movie, const std::string& name, std::vector<std::string> movie_options = {})
+recording record(const fs::path& movie, const std::string& name,
+                 std::vector<std::string> movie_options = {})
 {
     recording r{{}, scratch_folder(name)};
     player_options options;
@@ -72,7 +73,8 @@ void expect_every_frame_with_unbroken_sound(const fs::path& movie, const std::st
     ASSERT_TRUE(fs::exists(paced.folder / "audio.wav"));
     const wave_file wave = read_wave(paced.folder / "audio.wav");
     EXPECT_NE(played_sound::sound_start(wave.data, sound), std::string::npos)
-        << "audio.wav is not silence, the movie's sound, silence: " << played_sound::first_difference(wave.data, sound);
+        << "audio.wav is not silence, the movie's sound, silence: "
+        << played_sound::first_difference(wave.data, sound);
     const auto machine = read_key_values(paced.folder / "machine.txt");
     EXPECT_EQ(machine.at("audio_bytes"), std::to_string(sound.size()));
     // At 22 kHz stereo a byte lasts 23 us, about what the handler's twenty-odd port accesses
@@ -100,12 +102,16 @@ TEST_P(made_movies, play_every_frame_with_their_whole_sound)
         const char* rate;
         const char* channels;
     };
-    for (const sound_case& s : {sound_case{"11025", "1"}, sound_case{"22050", "1"}, sound_case{"11025", "2"},
-                                sound_case{"22050", "2"}}) {
+    for (const sound_case& s : {sound_case{"11025", "1"}, sound_case{"22050", "1"},
+                                sound_case{"11025", "2"}, sound_case{"22050", "2"}}) {
         const std::string name = GetParam()[0].substr(8) + "-" + s.rate + "-" + s.channels;
         const fs::path movie = scratch_folder(name) / "movie.avi";
-        std::vector<std::string> arguments = {"pattern", "--frames=30", "--width=96", "--height=64",
-                                              "--sound=tones", std::string("--sound-rate=") + s.rate,
+        std::vector<std::string> arguments = {"pattern",
+                                              "--frames=30",
+                                              "--width=96",
+                                              "--height=64",
+                                              "--sound=tones",
+                                              std::string("--sound-rate=") + s.rate,
                                               std::string("--sound-channels=") + s.channels};
         arguments.insert(arguments.end(), GetParam().begin(), GetParam().end());
         arguments.push_back(movie.string());
@@ -116,20 +122,22 @@ TEST_P(made_movies, play_every_frame_with_their_whole_sound)
 }
 
 INSTANTIATE_TEST_SUITE_P(codecs, made_movies,
-    testing::Values(std::vector<std::string>{"--codec=dib", "--depth=8"},
-                    std::vector<std::string>{"--codec=dib", "--depth=16"},
-                    std::vector<std::string>{"--codec=dib", "--depth=24"},
-                    std::vector<std::string>{"--codec=msvc", "--depth=8", "--palette-change=10"},
-                    std::vector<std::string>{"--codec=msvc", "--depth=16"},
-                    std::vector<std::string>{"--codec=rle"}, std::vector<std::string>{"--codec=yvu9"}),
-    [](const testing::TestParamInfo<std::vector<std::string>>& info) {
-        std::string name;
-        for (const std::string& option : info.param)
-            for (char c : option.substr(option.find('=') + 1))
-                if (std::isalnum(static_cast<unsigned char>(c)))
-                    name += c;
-        return name;
-    });
+                         testing::Values(std::vector<std::string>{"--codec=dib", "--depth=8"},
+                                         std::vector<std::string>{"--codec=dib", "--depth=16"},
+                                         std::vector<std::string>{"--codec=dib", "--depth=24"},
+                                         std::vector<std::string>{"--codec=msvc", "--depth=8",
+                                                                  "--palette-change=10"},
+                                         std::vector<std::string>{"--codec=msvc", "--depth=16"},
+                                         std::vector<std::string>{"--codec=rle"},
+                                         std::vector<std::string>{"--codec=yvu9"}),
+                         [](const testing::TestParamInfo<std::vector<std::string>>& info) {
+                             std::string name;
+                             for (const std::string& option : info.param)
+                                 for (char c : option.substr(option.find('=') + 1))
+                                     if (std::isalnum(static_cast<unsigned char>(c)))
+                                         name += c;
+                             return name;
+                         });
 
 // Fifteen seconds at 8 frames a second with 22 kHz sound in chunks of 2756 bytes, seven of
 // them ahead of the picture, as a period file of this kind holds them: a block end every
@@ -137,9 +145,10 @@ INSTANTIATE_TEST_SUITE_P(codecs, made_movies,
 TEST(sound_and_picture, a_fifteen_second_movie_in_a_period_files_layout_plays_whole)
 {
     const fs::path movie = scratch_folder("fifteen-seconds") / "movie.avi";
-    const player_run made = make_movie_command({"pattern", "--codec=msvc", "--width=80", "--height=60", "--fps=8",
-                                                "--frames=120", "--sound=tones", "--sound-rate=22050",
-                                                "--sound-chunk=2756", "--initial-frames=7", movie.string()});
+    const player_run made =
+        make_movie_command({"pattern", "--codec=msvc", "--width=80", "--height=60", "--fps=8",
+                            "--frames=120", "--sound=tones", "--sound-rate=22050",
+                            "--sound-chunk=2756", "--initial-frames=7", movie.string()});
     ASSERT_EQ(made.exit_code, 0) << made.standard_error;
     expect_every_frame_with_unbroken_sound(movie, "fifteen-seconds");
 }
@@ -154,21 +163,25 @@ TEST(sound_and_picture, rewrapped_ffmpeg_files_play_every_frame_with_their_whole
         std::vector<std::string> options;
     };
     for (const ffmpeg_case& c :
-         {ffmpeg_case{"msvideo1-u8-mono", {"-c:v", "msvideo1", "-c:a", "pcm_u8", "-ar", "22050", "-ac", "1"}},
-          ffmpeg_case{"pal8-s16-stereo", {"-c:v", "rawvideo", "-pix_fmt", "pal8", "-c:a", "pcm_s16le", "-ar",
-                                          "11025", "-ac", "2"}}}) {
+         {ffmpeg_case{"msvideo1-u8-mono",
+                      {"-c:v", "msvideo1", "-c:a", "pcm_u8", "-ar", "22050", "-ac", "1"}},
+          ffmpeg_case{"pal8-s16-stereo",
+                      {"-c:v", "rawvideo", "-pix_fmt", "pal8", "-c:a", "pcm_s16le", "-ar", "11025",
+                       "-ac", "2"}}}) {
         const fs::path folder = scratch_folder(std::string("ffmpeg-") + c.name);
-        std::vector<std::string> arguments = {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                              "testsrc2=size=96x64:rate=12", "-f", "lavfi", "-i",
-                                              "sine=frequency=440:sample_rate=44100", "-t", "2"};
+        std::vector<std::string> arguments = {
+            "-hide_banner", "-loglevel", "error", "-y",
+            "-f",           "lavfi",     "-i",    "testsrc2=size=96x64:rate=12",
+            "-f",           "lavfi",     "-i",    "sine=frequency=440:sample_rate=44100",
+            "-t",           "2"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         arguments.push_back((folder / "ffmpeg.avi").string());
         player_options encode;
         encode.arguments = arguments;
         const player_run encoded = run_program("ffmpeg", encode);
         ASSERT_EQ(encoded.exit_code, 0) << encoded.standard_error;
-        const player_run made =
-            make_movie_command({"rewrap", (folder / "ffmpeg.avi").string(), (folder / "movie.avi").string()});
+        const player_run made = make_movie_command(
+            {"rewrap", (folder / "ffmpeg.avi").string(), (folder / "movie.avi").string()});
         ASSERT_EQ(made.exit_code, 0) << made.standard_error;
         expect_every_frame_with_unbroken_sound(folder / "movie.avi", c.name);
     }
@@ -185,14 +198,19 @@ TEST(sound_and_picture, a_lead_in_one_big_chunk_still_drops_frames)
     format.samples_per_sec = 22050;
     format.initial_frames = lead_frames;
     m.streams.push_back(mm::audio_stream(format));
-    const std::vector<size_t> sizes = mm::sound_chunk_sizes(30 * 1470, 1, 22050, m.micro_sec_per_frame, 0);
+    const std::vector<size_t> sizes =
+        mm::sound_chunk_sizes(30 * 1470, 1, 22050, m.micro_sec_per_frame, 0);
     size_t first = 0;
     for (size_t k = 0; k <= lead_frames; ++k)
         first += sizes[k];
-    m.records[0].chunks.insert(m.records[0].chunks.begin(), mm::data_chunk(1, "wb", mm::bytes(first, 0x90)));
+    m.records[0].chunks.insert(m.records[0].chunks.begin(),
+                               mm::data_chunk(1, "wb", mm::bytes(first, 0x90)));
     for (size_t k = lead_frames + 1, r = 1; k < sizes.size() && r < m.records.size(); ++k, ++r)
-        m.records[r].chunks.insert(m.records[r].chunks.begin(), mm::data_chunk(1, "wb", mm::bytes(sizes[k], 0x70)));
-    m.streams[1].edit_strh = [first](mm::stream_header& h) { h.suggested_buffer_size = uint32_t(first); };
+        m.records[r].chunks.insert(m.records[r].chunks.begin(),
+                                   mm::data_chunk(1, "wb", mm::bytes(sizes[k], 0x70)));
+    m.streams[1].edit_strh = [first](mm::stream_header& h) {
+        h.suggested_buffer_size = uint32_t(first);
+    };
     const fs::path movie = write_movie("one-big-chunk", m);
 
     const recording paced = record(movie, "one-big-chunk-paced");

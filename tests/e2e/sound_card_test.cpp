@@ -59,7 +59,8 @@ sound_movie movie_with_sound(const sound_layout& layout, int frame_count = 30)
         const uint32_t chunks = k == 0 ? layout.initial_frames + 1 : 1;
         for (uint32_t i = 0; i < chunks; ++i)
             r.chunks.push_back(sound_chunk());
-        r.chunks.push_back(mm::data_chunk(0, "db", mm::encode_dib8(gradient(16, 16, static_cast<uint8_t>(k)))));
+        r.chunks.push_back(
+            mm::data_chunk(0, "db", mm::encode_dib8(gradient(16, 16, static_cast<uint8_t>(k)))));
         m.records.push_back(std::move(r));
     }
     return result;
@@ -74,8 +75,9 @@ struct played {
     uint32_t wav_rate = 0;
 };
 
-played record(const std::string& name, const mm::movie& movie, std::vector<std::string> host_options,
-              std::vector<std::string> movie_options = {}, std::map<std::string, std::string> environment = {})
+played record(const std::string& name, const mm::movie& movie,
+              std::vector<std::string> host_options, std::vector<std::string> movie_options = {},
+              std::map<std::string, std::string> environment = {})
 {
     const std::string path = write_movie(name, movie).string();
     const auto folder = scratch_folder(name + "-out");
@@ -97,8 +99,10 @@ played record(const std::string& name, const mm::movie& movie, std::vector<std::
         result.wav_rate = wave.rate;
         // The track never holds 80h: what lies between the silence before and after is
         // what the card played, with any silence it inserted.
-        const auto first = std::find_if(wave.data.begin(), wave.data.end(), [](uint8_t b) { return b != 0x80; });
-        const auto last = std::find_if(wave.data.rbegin(), wave.data.rend(), [](uint8_t b) { return b != 0x80; });
+        const auto first =
+            std::find_if(wave.data.begin(), wave.data.end(), [](uint8_t b) { return b != 0x80; });
+        const auto last =
+            std::find_if(wave.data.rbegin(), wave.data.rend(), [](uint8_t b) { return b != 0x80; });
         if (first != wave.data.end())
             result.samples.assign(first, last.base());
     }
@@ -136,17 +140,22 @@ TEST_P(sound_layouts, the_card_plays_every_byte_once_in_order)
     EXPECT_EQ(played.size(), m.track.size());
     const auto differ = std::mismatch(played.begin(), played.end(), m.track.begin(), m.track.end());
     EXPECT_TRUE(differ.first == played.end())
-        << "the bytes played differ from the movie's sound from byte " << (differ.first - played.begin());
+        << "the bytes played differ from the movie's sound from byte "
+        << (differ.first - played.begin());
     EXPECT_EQ(p.machine.at("audio_bytes"), std::to_string(m.track.size()));
     expect_card_as_found(p);
 }
 
 INSTANTIATE_TEST_SUITE_P(layouts, sound_layouts,
-    testing::Values(sound_layout{"mono11025", 1, 11025, 735, 11}, sound_layout{"stereo22050", 2, 22050, 2940, 11},
-                    sound_layout{"odd_chunks", 1, 22050, 1471, 4}, sound_layout{"large_chunks", 1, 11025, 5000, 2},
-                    sound_layout{"no_initial_frames_skew", 1, 8000, 533, 1},
-                    sound_layout{"stereo11025_small", 2, 11025, 400, 15}),
-    [](const testing::TestParamInfo<sound_layout>& info) { return std::string(info.param.name); });
+                         testing::Values(sound_layout{"mono11025", 1, 11025, 735, 11},
+                                         sound_layout{"stereo22050", 2, 22050, 2940, 11},
+                                         sound_layout{"odd_chunks", 1, 22050, 1471, 4},
+                                         sound_layout{"large_chunks", 1, 11025, 5000, 2},
+                                         sound_layout{"no_initial_frames_skew", 1, 8000, 533, 1},
+                                         sound_layout{"stereo11025_small", 2, 11025, 400, 15}),
+                         [](const testing::TestParamInfo<sound_layout>& info) {
+                             return std::string(info.param.name);
+                         });
 
 const sound_layout plain_layout{"plain", 1, 11025, 735, 11};
 
@@ -197,7 +206,8 @@ TEST(sound_ends, no_sound_leaves_the_card_untouched)
 {
     const sound_movie m = movie_with_sound(plain_layout, 10);
     for (const char* option : {"-nosound", "-fast"}) {
-        const played p = record(std::string("nosound") + option, m.movie, {"--keys=enter@100000"}, {option});
+        const played p =
+            record(std::string("nosound") + option, m.movie, {"--keys=enter@100000"}, {option});
         EXPECT_EQ(p.run.exit_code, 0);
         EXPECT_FALSE(p.wav_present);
         EXPECT_EQ(p.machine.at("audio_bytes"), "0");
@@ -214,11 +224,13 @@ TEST(sound_in_real_time, keeps_to_the_movies_pace)
     const sound_movie m = movie_with_sound(plain_layout, 30);
     const std::string path = write_movie("real-time", m.movie).string();
     player_options options;
-    options.arguments = {"--video=none", "--audio=none", "--time=real", "--keys=enter@100000", path};
+    options.arguments = {"--video=none", "--audio=none", "--time=real", "--keys=enter@100000",
+                         path};
     options.unset_environment = {"BLASTER"};
     const auto start = std::chrono::steady_clock::now();
     const player_run run = run_player(options);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(run.exit_code, 0) << run.standard_error;
     EXPECT_GT(seconds, 1.5);
     EXPECT_LT(seconds, 6.0);

@@ -16,7 +16,8 @@ const std::string usage =
 
 TEST(start_up, usage_without_arguments_or_with_a_question_mark)
 {
-    const std::vector<std::vector<std::string>> command_lines = {{}, {"?"}, {"?", "movie.avi", "-gray"}};
+    const std::vector<std::vector<std::string>> command_lines = {
+        {}, {"?"}, {"?", "movie.avi", "-gray"}};
     for (const auto& arguments : command_lines) {
         const player_run run = run_headless(arguments);
         EXPECT_EQ(run.standard_output, usage);
@@ -35,8 +36,11 @@ TEST(start_up, missing_file_cannot_be_opened)
         {{missing}, "cannot open '" + missing + "' ..."},
         {{"-info"}, "cannot open '-info' ..."},
         // The movie named second is only an unknown option, asked about.
-        {{"-info", missing}, "unknown option '" + missing_lower + "' detected ... continue ? [y/n]\ncannot open '-info' ..."},
-        {{scratch_folder("a-folder").string()}, "cannot open '" + scratch_folder("a-folder").string() + "' ..."},
+        {{"-info", missing},
+         "unknown option '" + missing_lower +
+             "' detected ... continue ? [y/n]\ncannot open '-info' ..."},
+        {{scratch_folder("a-folder").string()},
+         "cannot open '" + scratch_folder("a-folder").string() + "' ..."},
     };
     for (const auto& [arguments, message] : cases) {
         const player_run run = run_headless(arguments);
@@ -59,7 +63,11 @@ TEST(start_up, options_and_the_unknown_option_prompt)
     const std::string prompt = "unknown option '-x' detected ... continue ? [y/n]";
     const option_case cases[] = {
         {"capitals are accepted", {"-GRAY", "-Dither", "-NOSOUND"}, "enter", " ", 0},
-        {"every known option", {"-nochk", "-gray", "-nosound", "-dither", "-cdrom", "-disk", "-fast"}, "enter", " ", 0},
+        {"every known option",
+         {"-nochk", "-gray", "-nosound", "-dither", "-cdrom", "-disk", "-fast"},
+         "enter",
+         " ",
+         0},
         {"unknown answered y", {"-x"}, "y,enter", prompt + "\n ", 0},
         {"unknown in capitals is shown lower-cased", {"-X"}, "y,enter", prompt + "\n ", 0},
         {"any key but n goes on", {"-x"}, "space,enter", prompt + "\n ", 0},
@@ -67,7 +75,11 @@ TEST(start_up, options_and_the_unknown_option_prompt)
         {"unknown answered N", {"-x"}, "N", prompt, 5},
         {"-nochk covers later options only", {"-x", "-nochk", "-y"}, "y,enter", prompt + "\n ", 0},
         {"-nochk before", {"-nochk", "-x", "-y"}, "enter", " ", 0},
-        {"each unknown is asked about", {"-x", "-x"}, "y,y,enter", prompt + "\n" + prompt + "\n ", 0},
+        {"each unknown is asked about",
+         {"-x", "-x"},
+         "y,y,enter",
+         prompt + "\n" + prompt + "\n ",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

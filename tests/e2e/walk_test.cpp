@@ -39,7 +39,10 @@ mm::bytes movie_bytes(std::function<void(mm::movie&)> change)
     return mm::to_bytes(m);
 }
 
-void video_strh(mm::movie& m, std::function<void(mm::stream_header&)> edit) { m.streams[0].edit_strh = edit; }
+void video_strh(mm::movie& m, std::function<void(mm::stream_header&)> edit)
+{
+    m.streams[0].edit_strh = edit;
+}
 
 TEST(walk, structural_errors_and_their_messages)
 {
@@ -59,34 +62,58 @@ TEST(walk, structural_errors_and_their_messages)
         {"a top-level INFO list",
          [] {
              return movie_bytes([](mm::movie& m) {
-                 m.extras.push_back({mm::place::after_hdrl, mm::list("INFO", {mm::chunk("ISFT", {'x', 0})})});
+                 m.extras.push_back(
+                     {mm::place::after_hdrl, mm::list("INFO", {mm::chunk("ISFT", {'x', 0})})});
              });
          },
          "read_LIST failed ...", 5},
         {"an odml list inside hdrl",
          [] {
              return movie_bytes([](mm::movie& m) {
-                 m.extras.push_back({mm::place::hdrl_end, mm::list("odml", {mm::chunk("dmlh", mm::bytes(248))})});
+                 m.extras.push_back(
+                     {mm::place::hdrl_end, mm::list("odml", {mm::chunk("dmlh", mm::bytes(248))})});
              });
          },
          "read_LIST failed ...", 5},
-        {"an avih of 60 bytes", [] { return movie_bytes([](mm::movie& m) { m.avih_shape.body_size = 60; }); },
+        {"an avih of 60 bytes",
+         [] { return movie_bytes([](mm::movie& m) { m.avih_shape.body_size = 60; }); },
          "read_avih failed ...", 5},
-        {"a strh of 64 bytes", [] { return movie_bytes([](mm::movie& m) { m.streams[0].strh_shape.body_size = 64; }); },
+        {"a strh of 64 bytes",
+         [] { return movie_bytes([](mm::movie& m) { m.streams[0].strh_shape.body_size = 64; }); },
          "read_strh failed (64 56)...", 5},
-        {"a strh of 48 bytes", [] { return movie_bytes([](mm::movie& m) { m.streams[0].strh_shape.body_size = 48; }); },
+        {"a strh of 48 bytes",
+         [] { return movie_bytes([](mm::movie& m) { m.streams[0].strh_shape.body_size = 48; }); },
          "read_strh failed (48 56)...", 5},
         {"no suggested buffer size",
-         [] { return movie_bytes([](mm::movie& m) { video_strh(m, [](mm::stream_header& h) { h.suggested_buffer_size = 0; }); }); },
+         [] {
+             return movie_bytes([](mm::movie& m) {
+                 video_strh(m, [](mm::stream_header& h) { h.suggested_buffer_size = 0; });
+             });
+         },
          "can't allocate 0 bytes for video buffer ...", 5},
         {"a buffer larger than conventional memory",
-         [] { return movie_bytes([](mm::movie& m) { video_strh(m, [](mm::stream_header& h) { h.suggested_buffer_size = 700000; }); }); },
+         [] {
+             return movie_bytes([](mm::movie& m) {
+                 video_strh(m, [](mm::stream_header& h) { h.suggested_buffer_size = 700000; });
+             });
+         },
          "can't allocate 700000 bytes for video buffer ...", 5},
         {"a buffer of 2 GiB",
-         [] { return movie_bytes([](mm::movie& m) { video_strh(m, [](mm::stream_header& h) { h.suggested_buffer_size = 0x80000000; }); }); },
+         [] {
+             return movie_bytes([](mm::movie& m) {
+                 video_strh(m, [](mm::stream_header& h) { h.suggested_buffer_size = 0x80000000; });
+             });
+         },
          "can't allocate -2147483648 bytes for video buffer ...", 5},
         {"a picture wider than the screen",
-         [] { return movie_bytes([](mm::movie& m) { m.edit_avih = [](mm::main_header& h) { h.width = 400; h.height = 300; }; }); },
+         [] {
+             return movie_bytes([](mm::movie& m) {
+                 m.edit_avih = [](mm::main_header& h) {
+                     h.width = 400;
+                     h.height = 300;
+                 };
+             });
+         },
          "picture 400x300 does not fit the 320 x 200 screen ...", 5},
         {"a plain movie", [] { return movie_bytes([](mm::movie&) {}); }, " ", 0},
         {"an audio buffer of FFFFFFF0h wraps the sizing to empty halves: no sound",
@@ -110,7 +137,11 @@ TEST(walk, structural_errors_and_their_messages)
          },
          " ", 0},
         {"an empty 8-byte chunk last is never read",
-         [] { return movie_bytes([](mm::movie& m) { m.extras.push_back({mm::place::end, mm::chunk("ABCD", {})}); }); },
+         [] {
+             return movie_bytes([](mm::movie& m) {
+                 m.extras.push_back({mm::place::end, mm::chunk("ABCD", {})});
+             });
+         },
          " ", 0},
         {"a LIST inside a rec list is passed over",
          [] {
@@ -158,7 +189,8 @@ TEST(walk, truncated_movies_end_within_their_time)
     const mm::bytes whole = mm::to_bytes(palette_movie(16, 16, 3));
     for (size_t cut = 0; cut < whole.size(); cut += 7) {
         SCOPED_TRACE(cut);
-        const std::string path = write_movie("truncated", mm::bytes(whole.begin(), whole.begin() + cut)).string();
+        const std::string path =
+            write_movie("truncated", mm::bytes(whole.begin(), whole.begin() + cut)).string();
         const player_run run = run_headless({"--keys=enter,enter", path});
         EXPECT_FALSE(run.timed_out);
         EXPECT_TRUE(run.exit_code == 0 || run.exit_code == 5) << run.exit_code;
@@ -169,16 +201,16 @@ TEST(walk, huge_sizes_end_the_walk_like_a_truncation)
 {
     const uint32_t sizes[] = {0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
     for (const mm::fourcc target : {mm::fourcc("movi"), mm::fourcc("rec "), mm::fourcc("00db")})
-    for (uint32_t size : sizes) {
-        SCOPED_TRACE(testing::Message() << target.text() << " " << size);
-        mm::node tree = mm::build_tree(palette_movie(16, 16, 2));
-        mm::find(tree, target)->declared_size = size;
-        const std::string path = write_movie("huge", mm::to_bytes(tree)).string();
-        const player_run run = run_headless({"--keys=enter", path});
-        EXPECT_FALSE(run.timed_out);
-        EXPECT_EQ(run.exit_code, 0);
-        EXPECT_EQ(run.standard_output, " ");
-    }
+        for (uint32_t size : sizes) {
+            SCOPED_TRACE(testing::Message() << target.text() << " " << size);
+            mm::node tree = mm::build_tree(palette_movie(16, 16, 2));
+            mm::find(tree, target)->declared_size = size;
+            const std::string path = write_movie("huge", mm::to_bytes(tree)).string();
+            const player_run run = run_headless({"--keys=enter", path});
+            EXPECT_FALSE(run.timed_out);
+            EXPECT_EQ(run.exit_code, 0);
+            EXPECT_EQ(run.standard_output, " ");
+        }
 }
 
 // Lists nested far deeper than any movie (a hostile file of 150,000 headers would take the
@@ -197,8 +229,18 @@ TEST(walk, deep_nesting_ends_the_walk_like_a_truncation)
         const mm::bytes cut(whole.begin(), type_at + 4);
         mm::bytes deep = cut;
         // Each list claims nearly 2 GiB, the most a size may say.
-        const uint8_t header[12] = {'L', 'I', 'S', 'T', 0xF0, 0xFF, 0xFF, 0x7F, uint8_t(c.type[0]),
-                                    uint8_t(c.type[1]), uint8_t(c.type[2]), uint8_t(c.type[3])};
+        const uint8_t header[12] = {'L',
+                                    'I',
+                                    'S',
+                                    'T',
+                                    0xF0,
+                                    0xFF,
+                                    0xFF,
+                                    0x7F,
+                                    uint8_t(c.type[0]),
+                                    uint8_t(c.type[1]),
+                                    uint8_t(c.type[2]),
+                                    uint8_t(c.type[3])};
         for (int level = 0; level < 150000; ++level)
             deep.insert(deep.end(), header, header + 12);
         deep.insert(deep.end(), type_at + 4, whole.end());
@@ -213,7 +255,8 @@ TEST(walk, deep_nesting_ends_the_walk_like_a_truncation)
         EXPECT_FALSE(run.timed_out);
         EXPECT_EQ(run.exit_code, expected.exit_code);
         std::string expected_output = expected.standard_output;
-        for (size_t at = expected_output.find("nest-cut"); at != std::string::npos; at = expected_output.find("nest-cut"))
+        for (size_t at = expected_output.find("nest-cut"); at != std::string::npos;
+             at = expected_output.find("nest-cut"))
             expected_output.replace(at, 8, "nest-deep");
         EXPECT_EQ(run.standard_output, expected_output);
     }
@@ -234,37 +277,44 @@ TEST(walk, a_movie_from_a_pipe_plays_as_from_the_file)
     const auto fifo = scratch_folder("pipe-fifo") / "movie.fifo";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-    for (const std::vector<std::string>& movie_options : {std::vector<std::string>{}, {"-nosound"}}) {
+    for (const std::vector<std::string>& movie_options :
+         {std::vector<std::string>{}, {"-nosound"}}) {
         SCOPED_TRACE(movie_options.empty() ? "sound" : "-nosound");
         auto recorded = [&](const std::string& name, const std::string& movie, auto start) {
             const auto folder = scratch_folder(name);
-            std::vector<std::string> words = {"--record=" + folder.string(), "--keys=enter@2000", movie};
+            std::vector<std::string> words = {"--record=" + folder.string(), "--keys=enter@2000",
+                                              movie};
             words.insert(words.end(), movie_options.begin(), movie_options.end());
             const player_run run = start(words);
             EXPECT_FALSE(run.timed_out);
-            return std::vector<std::string>{std::to_string(run.exit_code), run.standard_output,
-                                            read_text(folder / "machine.txt"), read_text(folder / "screens.tsv"),
-                                            std::to_string(std::hash<std::string>{}(read_text(folder / "audio.wav")))};
+            return std::vector<std::string>{
+                std::to_string(run.exit_code), run.standard_output,
+                read_text(folder / "machine.txt"), read_text(folder / "screens.tsv"),
+                std::to_string(std::hash<std::string>{}(read_text(folder / "audio.wav")))};
         };
-        const auto from_file = recorded("pipe-file", path, [](const std::vector<std::string>& words) {
-            player_options options;
-            options.arguments = words;
-            return run_player(options);
-        });
+        const auto from_file =
+            recorded("pipe-file", path, [](const std::vector<std::string>& words) {
+                player_options options;
+                options.arguments = words;
+                return run_player(options);
+            });
         EXPECT_EQ(from_file[0], "0");
-        const auto from_stdin = recorded("pipe-stdin", "/dev/stdin", [&](const std::vector<std::string>& words) {
-            player_options options;
-            options.arguments = words;
-            options.standard_input = read_text(path);
-            return run_player(options);
-        });
+        const auto from_stdin =
+            recorded("pipe-stdin", "/dev/stdin", [&](const std::vector<std::string>& words) {
+                player_options options;
+                options.arguments = words;
+                options.standard_input = read_text(path);
+                return run_player(options);
+            });
         EXPECT_EQ(from_stdin, from_file);
-        const auto from_fifo = recorded("pipe-named", fifo.string(), [&](const std::vector<std::string>& words) {
-            player_options options;
-            options.arguments = {"-c", "cat \"$0\" > \"$1\" & shift; exec \"$@\"", path, fifo.string(), player_binary()};
-            options.arguments.insert(options.arguments.end(), words.begin(), words.end());
-            return run_program("/bin/sh", options);
-        });
+        const auto from_fifo =
+            recorded("pipe-named", fifo.string(), [&](const std::vector<std::string>& words) {
+                player_options options;
+                options.arguments = {"-c", "cat \"$0\" > \"$1\" & shift; exec \"$@\"", path,
+                                     fifo.string(), player_binary()};
+                options.arguments.insert(options.arguments.end(), words.begin(), words.end());
+                return run_program("/bin/sh", options);
+            });
         EXPECT_EQ(from_fifo, from_file);
     }
 }
@@ -278,13 +328,14 @@ TEST(walk, a_signal_ends_a_long_walk_at_once)
     const std::filesystem::path path = folder / "zeros.avi";
     write_bytes(path, {'R', 'I', 'F', 'F', 0xF0, 0xFF, 0xFF, 0x7F, 'A', 'V', 'I', ' ',
                        'L', 'I', 'S', 'T', 0xE0, 0xFF, 0xFF, 0x7F, 'm', 'o', 'v', 'i'});
-    std::filesystem::resize_file(path, 0x7FFFFFF8);   // sparse: the zeros take no room
+    std::filesystem::resize_file(path, 0x7FFFFFF8);  // sparse: the zeros take no room
     const struct {
         int signal_number;
         bool recording;
     } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGTERM, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "signal " << c.signal_number << (c.recording ? ", recording" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "signal " << c.signal_number << (c.recording ? ", recording" : ""));
         const auto record = scratch_folder("long-walk-record");
         player_options options;
         options.arguments = {"--video=none", "--audio=none", "--keys=enter", path.string()};
@@ -298,7 +349,8 @@ TEST(walk, a_signal_ends_a_long_walk_at_once)
         EXPECT_EQ(run.exit_code, 128 + c.signal_number);
         EXPECT_EQ(run.standard_output, "");
         if (c.recording) {
-            EXPECT_EQ(read_key_values(record / "machine.txt").at("exit_code"), std::to_string(128 + c.signal_number));
+            EXPECT_EQ(read_key_values(record / "machine.txt").at("exit_code"),
+                      std::to_string(128 + c.signal_number));
         }
     }
 }

@@ -40,7 +40,10 @@ struct frame {
 };
 
 inline uint16_t word_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t dword_at(const uint8_t* p) { return word_at(p) | static_cast<uint32_t>(word_at(p + 2)) << 16; }
+inline uint32_t dword_at(const uint8_t* p)
+{
+    return word_at(p) | static_cast<uint32_t>(word_at(p + 2)) << 16;
+}
 
 inline std::optional<frame> decode(const uint8_t* input, size_t size)
 {

@@ -102,7 +102,8 @@ memory_movie& movie_file_in_memory()
 void hold_movie(const uint8_t* data, size_t size)
 {
     const memory_movie& movie = movie_file_in_memory();
-    if (ftruncate(movie.fd, 0) != 0 || (size > 0 && pwrite(movie.fd, data, size, 0) != static_cast<ssize_t>(size))) {
+    if (ftruncate(movie.fd, 0) != 0 ||
+        (size > 0 && pwrite(movie.fd, data, size, 0) != static_cast<ssize_t>(size))) {
         std::perror("movie in memory");
         std::abort();
     }
@@ -112,10 +113,14 @@ std::string key_script(player_input::key_choice keys)
 {
     const std::string due = "@" + std::to_string(break_due_ms) + "ms";
     switch (keys) {
-    case player_input::key_choice::ctrl_break: return "ctrl-break" + due;
-    case player_input::key_choice::other_then_escape: return "x@100ms,esc" + due;
-    case player_input::key_choice::escape_at_once: return "esc";
-    default: return "esc" + due;
+    case player_input::key_choice::ctrl_break:
+        return "ctrl-break" + due;
+    case player_input::key_choice::other_then_escape:
+        return "x@100ms,esc" + due;
+    case player_input::key_choice::escape_at_once:
+        return "esc";
+    default:
+        return "esc" + due;
     }
 }
 
@@ -133,9 +138,14 @@ machine_config machine_for(uint8_t machine)
         card.channel = 3;
         blaster = "A220 I10 D3 T4";
         break;
-    case card_choice::wrong_channel: blaster = "A220 I5 D3 T4"; break;
-    case card_choice::no_blaster: blaster = nullptr; break;
-    default: break;
+    case card_choice::wrong_channel:
+        blaster = "A220 I5 D3 T4";
+        break;
+    case card_choice::no_blaster:
+        blaster = nullptr;
+        break;
+    default:
+        break;
     }
     config.card = card;
     if (blaster != nullptr)
@@ -153,7 +163,8 @@ void check_machine_as_found(const machine_report& boot, int code, uint8_t option
         report_fault("an interrupt vector was left changed");
     if (!end.mixer_changed.empty())
         report_fault("a mixer register was left changed");
-    if (end.pic_masks.master != boot.pic_masks.master || end.pic_masks.slave != boot.pic_masks.slave)
+    if (end.pic_masks.master != boot.pic_masks.master ||
+        end.pic_masks.slave != boot.pic_masks.slave)
         report_fault("the interrupt controllers' masks were left changed");
     if (end.dma_masked != boot.dma_masked)
         report_fault("a DMA channel's mask was left changed");
@@ -185,8 +196,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const machine_report boot = machine_report_now();
     // The machine keeps its observers until the next boot: this one outlives every run.
     static run_bound bound;
-    bound.start(break_due_ms + 2 * longest_frame_wait_ms + stall_ms_per_input_byte * size + slack_ms,
-                still_polls_slack + still_polls_per_input_byte * size);
+    bound.start(
+        break_due_ms + 2 * longest_frame_wait_ms + stall_ms_per_input_byte * size + slack_ms,
+        still_polls_slack + still_polls_per_input_byte * size);
     machine_add_observer(&bound);
     machine_set_exit_hook([](int code) { throw program_ended{code}; });
 

@@ -38,17 +38,17 @@ inline std::vector<std::string> movie_options(uint8_t bits)
 
 // The second byte: bits 0-1 the card, bits 2-3 the keys; the rest is not used.
 enum class card_choice : uint8_t {
-    line5_channel1,      // the usual settings, as BLASTER gives them
-    line10_channel3,     // a line on the second interrupt controller
-    wrong_channel,       // BLASTER names channel 3 while the card is on 1: it takes no byte
-    no_blaster,          // a card, but no BLASTER variable to find it by
+    line5_channel1,   // the usual settings, as BLASTER gives them
+    line10_channel3,  // a line on the second interrupt controller
+    wrong_channel,    // BLASTER names channel 3 while the card is on 1: it takes no byte
+    no_blaster,       // a card, but no BLASTER variable to find it by
 };
 
 enum class key_choice : uint8_t {
-    escape,              // ESC, due after a while
-    ctrl_break,          // Ctrl-Break, due after a while
-    other_then_escape,   // a key that playback swallows, then ESC
-    escape_at_once,      // ESC due from the start
+    escape,             // ESC, due after a while
+    ctrl_break,         // Ctrl-Break, due after a while
+    other_then_escape,  // a key that playback swallows, then ESC
+    escape_at_once,     // ESC due from the start
 };
 
 inline card_choice card_of(uint8_t machine) { return static_cast<card_choice>(machine & 3); }

@@ -33,7 +33,8 @@ constexpr uint32_t sound_frame_us = 20000;
 void write_seed(const fs::path& file, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out)
         throw std::runtime_error("cannot write " + file.string());
 }
@@ -44,8 +45,8 @@ struct codec_depth {
 };
 
 const codec_depth codecs[] = {
-    {"dib", 1}, {"dib", 2}, {"dib", 4}, {"dib", 8}, {"dib", 16}, {"dib", 24}, {"dib", 32},
-    {"msvc", 8}, {"msvc", 16}, {"rle", 8}, {"yvu9", 9}, {"other", 24},
+    {"dib", 1},  {"dib", 2},  {"dib", 4},   {"dib", 8}, {"dib", 16}, {"dib", 24},
+    {"dib", 32}, {"msvc", 8}, {"msvc", 16}, {"rle", 8}, {"yvu9", 9}, {"other", 24},
 };
 
 std::unique_ptr<mm::frame_encoder> encoder_for(const codec_depth& c)
@@ -57,9 +58,13 @@ std::unique_ptr<mm::frame_encoder> encoder_for(const codec_depth& c)
     return encoder;
 }
 
-std::string seed_name(const codec_depth& c) { return std::string(c.codec) + std::to_string(c.bits); }
+std::string seed_name(const codec_depth& c)
+{
+    return std::string(c.codec) + std::to_string(c.bits);
+}
 
-mm::movie pattern_movie(const codec_depth& c, bool palette_change, uint32_t micro_sec_per_frame = 66667)
+mm::movie pattern_movie(const codec_depth& c, bool palette_change,
+                        uint32_t micro_sec_per_frame = 66667)
 {
     const mm::test_pattern pattern(seed_width, seed_height, seed_frames);
     auto encoder = encoder_for(c);
@@ -71,8 +76,8 @@ mm::movie pattern_movie(const codec_depth& c, bool palette_change, uint32_t micr
 }
 
 // The options and machine bytes first, then the movie.
-void write_player_seed(const fs::path& folder, const std::string& name, uint8_t options, const mm::movie& m,
-                       uint8_t machine = 0)
+void write_player_seed(const fs::path& folder, const std::string& name, uint8_t options,
+                       const mm::movie& m, uint8_t machine = 0)
 {
     std::vector<uint8_t> bytes{options, machine};
     const mm::bytes movie = mm::to_bytes(m);
@@ -102,7 +107,8 @@ void write_player_seeds(const fs::path& folder)
     using namespace player_input;
     for (const codec_depth& c : codecs) {
         const mm::movie m = pattern_movie(c, true);
-        for (const uint8_t options : {uint8_t{0}, uint8_t{gray}, uint8_t{dither | cdrom}, uint8_t{info}})
+        for (const uint8_t options :
+             {uint8_t{0}, uint8_t{gray}, uint8_t{dither | cdrom}, uint8_t{info}})
             write_player_seed(folder, seed_name(c), options, m);
     }
     for (const sound_seed& s : sound_layouts) {
@@ -115,18 +121,31 @@ void write_player_seeds(const fs::path& folder)
         mm::add_sound(m, mm::tones(seed_frames * sound_frame_us / 1e6, s.rate, s.channels), layout);
         const std::string name = std::string("sound-") + s.name;
         write_player_seed(folder, name, 0, m);
-        write_player_seed(folder, name, shell, m, machine_byte(card_choice::line10_channel3, key_choice::ctrl_break));
-        write_player_seed(folder, name, 0, m, machine_byte(card_choice::wrong_channel, key_choice::other_then_escape));
+        write_player_seed(folder, name, shell, m,
+                          machine_byte(card_choice::line10_channel3, key_choice::ctrl_break));
+        write_player_seed(folder, name, 0, m,
+                          machine_byte(card_choice::wrong_channel, key_choice::other_then_escape));
     }
     // 150,000 lists nested right after the 'movi' or the 'hdrl' type (1.8 MB): a walk
     // without a depth bound runs out of stack on them.
     const mm::bytes whole = mm::to_bytes(pattern_movie({"dib", 8}, false));
-    for (const auto& [type, options] : {std::pair{"movi", uint8_t{0}}, std::pair{"hdrl", uint8_t{info}}}) {
+    for (const auto& [type, options] :
+         {std::pair{"movi", uint8_t{0}}, std::pair{"hdrl", uint8_t{info}}}) {
         const auto type_at = std::search(whole.begin(), whole.end(), type, type + 4) + 4;
         std::vector<uint8_t> bytes{options, 0};
         bytes.insert(bytes.end(), whole.begin(), type_at);
-        const uint8_t header[12] = {'L', 'I', 'S', 'T', 0xF0, 0xFF, 0xFF, 0x7F,
-                                    uint8_t(type[0]), uint8_t(type[1]), uint8_t(type[2]), uint8_t(type[3])};
+        const uint8_t header[12] = {'L',
+                                    'I',
+                                    'S',
+                                    'T',
+                                    0xF0,
+                                    0xFF,
+                                    0xFF,
+                                    0x7F,
+                                    uint8_t(type[0]),
+                                    uint8_t(type[1]),
+                                    uint8_t(type[2]),
+                                    uint8_t(type[3])};
         for (int level = 0; level < 150000; ++level)
             bytes.insert(bytes.end(), header, header + 12);
         bytes.insert(bytes.end(), type_at, whole.end());
@@ -141,7 +160,8 @@ void write_frame_seeds(const fs::path& folder, const codec_depth& c)
     auto encoder = encoder_for(c);
     for (size_t n = 0; n < 2; ++n) {
         const mm::bytes data = encoder->encode(pattern, n).data;
-        for (const uint8_t options : {uint8_t{0}, uint8_t{frame_input::gray}, uint8_t{frame_input::dither}}) {
+        for (const uint8_t options :
+             {uint8_t{0}, uint8_t{frame_input::gray}, uint8_t{frame_input::dither}}) {
             frame_input::frame f;
             f.width = seed_width;
             f.height = seed_height;
@@ -149,8 +169,9 @@ void write_frame_seeds(const fs::path& folder, const codec_depth& c)
             f.options = options;
             f.chunk_length = static_cast<uint32_t>(data.size());
             f.buffer_size = static_cast<uint32_t>(data.size());
-            write_seed(folder / (seed_name(c) + "-" + std::to_string(n) + "-" + std::to_string(options)),
-                       frame_input::encode(f, data));
+            write_seed(
+                folder / (seed_name(c) + "-" + std::to_string(n) + "-" + std::to_string(options)),
+                frame_input::encode(f, data));
         }
     }
 }
@@ -170,8 +191,11 @@ int main(int argc, char** argv)
         write_player_seeds(root / "player");
         for (const codec_depth& c : codecs) {
             const std::string codec = c.codec;
-            const char* target = codec == "dib" ? "dib" : codec == "msvc" ? "msvc" : codec == "rle" ? "rle8"
-                                : codec == "yvu9" ? "yvu9" : "notice";
+            const char* target = codec == "dib"    ? "dib"
+                                 : codec == "msvc" ? "msvc"
+                                 : codec == "rle"  ? "rle8"
+                                 : codec == "yvu9" ? "yvu9"
+                                                   : "notice";
             write_frame_seeds(root / target, c);
         }
     } catch (const std::exception& e) {

@@ -27,9 +27,9 @@ namespace frame_checksums {
 enum class colours { palette, rgb24, rgb555, yuv410p };
 
 struct movie {
-    const char* name;     // NAME.avi and NAME.framecrc in the movies folder
+    const char* name;  // NAME.avi and NAME.framecrc in the movies folder
     colours source;
-    bool rewrap;          // played with --rewrap (ffmpeg's files hold an INFO list)
+    bool rewrap;  // played with --rewrap (ffmpeg's files hold an INFO list)
 };
 
 // The movies the stored checksums cover.
@@ -41,8 +41,8 @@ geometry movie_geometry(const std::filesystem::path& file);
 // The canonical frames of ffmpeg's decode. Throws std::runtime_error when ffmpeg fails.
 std::vector<std::vector<uint8_t>> ffmpeg_frames(const movie& m, const std::filesystem::path& file);
 // The canonical frames of the player's recorded screens: as many as the movie has frames.
-std::vector<std::vector<uint8_t>> player_frames(const std::vector<indexed_png>& screens, const geometry& g,
-                                                size_t frames);
+std::vector<std::vector<uint8_t>> player_frames(const std::vector<indexed_png>& screens,
+                                                const geometry& g, size_t frames);
 
 struct checksum {
     size_t bytes = 0;

@@ -19,8 +19,14 @@ namespace fc = frame_checksums;
 
 const std::filesystem::path movies_folder = CHECKSUM_MOVIES;
 
-std::filesystem::path movie_file(const fc::movie& m) { return movies_folder / (std::string(m.name) + ".avi"); }
-std::filesystem::path checksum_file(const fc::movie& m) { return movies_folder / (std::string(m.name) + ".framecrc"); }
+std::filesystem::path movie_file(const fc::movie& m)
+{
+    return movies_folder / (std::string(m.name) + ".avi");
+}
+std::filesystem::path checksum_file(const fc::movie& m)
+{
+    return movies_folder / (std::string(m.name) + ".framecrc");
+}
 
 bool has_palette_change(const riff_test::parsed_chunk& list)
 {
@@ -30,11 +36,13 @@ bool has_palette_change(const riff_test::parsed_chunk& list)
     return false;
 }
 
-void expect_same(const std::vector<fc::checksum>& got, const std::vector<fc::checksum>& stored, const char* whose)
+void expect_same(const std::vector<fc::checksum>& got, const std::vector<fc::checksum>& stored,
+                 const char* whose)
 {
     ASSERT_EQ(got.size(), stored.size()) << whose << " frames";
     for (size_t k = 0; k < stored.size(); ++k)
-        EXPECT_EQ(fc::line_text(k, got[k]), fc::line_text(k, stored[k])) << whose << "'s frame " << k;
+        EXPECT_EQ(fc::line_text(k, got[k]), fc::line_text(k, stored[k]))
+            << whose << "'s frame " << k;
 }
 
 class frame_checksums : public testing::TestWithParam<fc::movie> {};
@@ -55,7 +63,8 @@ TEST_P(frame_checksums, player_shows_the_stored_frames)
     const auto screens = play_recorded(movie_file(m), folder / "record", host_options);
     // A screen at each frame's key test, one at the final wait, one as the mode changes.
     ASSERT_EQ(screens.size(), stored.size() + 2);
-    expect_same(fc::checksums_of(fc::player_frames(screens, fc::movie_geometry(movie_file(m)), stored.size())),
+    expect_same(fc::checksums_of(
+                    fc::player_frames(screens, fc::movie_geometry(movie_file(m)), stored.size())),
                 stored, "player");
 }
 
@@ -64,10 +73,13 @@ TEST_P(frame_checksums, stored_frames_are_ffmpegs_decode)
     if (!program_available("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
     const fc::movie& m = GetParam();
-    expect_same(fc::checksums_of(fc::ffmpeg_frames(m, movie_file(m))), fc::read_file(checksum_file(m)), "ffmpeg");
+    expect_same(fc::checksums_of(fc::ffmpeg_frames(m, movie_file(m))),
+                fc::read_file(checksum_file(m)), "ffmpeg");
 }
 
 INSTANTIATE_TEST_SUITE_P(movies, frame_checksums, testing::ValuesIn(fc::movies()),
-                         [](const testing::TestParamInfo<fc::movie>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<fc::movie>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -5,20 +5,23 @@
 #include "riff_test_reader.h"
 #include "run_player.h"
 
-std::vector<decoded_frame> ffmpeg_decode(const std::filesystem::path& movie, const std::string& pixel_format,
-                                         size_t frame_bytes)
+std::vector<decoded_frame> ffmpeg_decode(const std::filesystem::path& movie,
+                                         const std::string& pixel_format, size_t frame_bytes)
 {
     player_options options;
-    options.arguments = {"-hide_banner", "-loglevel", "error", "-i", movie.string(), "-an", "-f", "rawvideo",
-                         "-pix_fmt", pixel_format, "-"};
+    options.arguments = {"-hide_banner", "-loglevel",  "error", "-i",
+                         movie.string(), "-an",        "-f",    "rawvideo",
+                         "-pix_fmt",     pixel_format, "-"};
     options.timeout_seconds = 120;
     const player_run run = run_program("ffmpeg", options);
     if (run.exit_code != 0)
-        throw std::runtime_error("ffmpeg could not decode " + movie.string() + ": " + run.standard_error);
+        throw std::runtime_error("ffmpeg could not decode " + movie.string() + ": " +
+                                 run.standard_error);
     const std::string& data = run.standard_output;
     std::vector<decoded_frame> result;
     for (size_t at = 0; at + frame_bytes <= data.size(); at += frame_bytes)
-        result.push_back({std::vector<uint8_t>(data.begin() + long(at), data.begin() + long(at + frame_bytes))});
+        result.push_back(
+            {std::vector<uint8_t>(data.begin() + long(at), data.begin() + long(at + frame_bytes))});
     return result;
 }
 
@@ -34,7 +37,8 @@ uint8_t reduce_555(uint16_t w)
 
 std::array<uint8_t, 3> cube_colour(uint8_t index)
 {
-    return {static_cast<uint8_t>((index >> 5) * 63 / 7), static_cast<uint8_t>(((index >> 2) & 7) * 63 / 7),
+    return {static_cast<uint8_t>((index >> 5) * 63 / 7),
+            static_cast<uint8_t>(((index >> 2) & 7) * 63 / 7),
             static_cast<uint8_t>((index & 3) * 63 / 3)};
 }
 

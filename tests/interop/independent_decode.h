@@ -16,8 +16,8 @@ struct decoded_frame {
 // Every video frame of `movie` as ffmpeg decodes it to `pixel_format` (an ffmpeg pixel format
 // name), each `frame_bytes` long. Throws std::runtime_error, with ffmpeg's message, when
 // ffmpeg fails.
-std::vector<decoded_frame> ffmpeg_decode(const std::filesystem::path& movie, const std::string& pixel_format,
-                                         size_t frame_bytes);
+std::vector<decoded_frame> ffmpeg_decode(const std::filesystem::path& movie,
+                                         const std::string& pixel_format, size_t frame_bytes);
 
 // A picture of width x height centred on the 320 x 200 screen, as the player places it.
 struct geometry {

@@ -9,16 +9,19 @@ player_run must_run(const std::string& program, std::vector<std::string> argumen
     player_options options;
     options.arguments = std::move(arguments);
     options.timeout_seconds = 120;
-    const player_run run = program == "trelumo" ? run_player(options) : run_program(program, options);
+    const player_run run =
+        program == "trelumo" ? run_player(options) : run_program(program, options);
     EXPECT_EQ(run.exit_code, 0) << program << ": " << run.standard_error;
     return run;
 }
 
-std::vector<indexed_png> play_recorded(const std::filesystem::path& movie, const std::filesystem::path& record_folder,
+std::vector<indexed_png> play_recorded(const std::filesystem::path& movie,
+                                       const std::filesystem::path& record_folder,
                                        const std::vector<std::string>& host_options,
                                        const std::vector<std::string>& movie_options)
 {
-    std::vector<std::string> arguments = {"--record=" + record_folder.string(), "--keys=enter@1000000"};
+    std::vector<std::string> arguments = {"--record=" + record_folder.string(),
+                                          "--keys=enter@1000000"};
     arguments.insert(arguments.end(), host_options.begin(), host_options.end());
     arguments.push_back(movie.string());
     arguments.push_back("-fast");

@@ -16,6 +16,7 @@ player_run must_run(const std::string& program, std::vector<std::string> argumen
 // frame before) and at the final wait (showing the last frame): screen k + 1 shows frame k,
 // and screen k holds the DAC as frame k was drawn. `host_options` come before the movie,
 // `movie_options` after it.
-std::vector<indexed_png> play_recorded(const std::filesystem::path& movie, const std::filesystem::path& record_folder,
+std::vector<indexed_png> play_recorded(const std::filesystem::path& movie,
+                                       const std::filesystem::path& record_folder,
                                        const std::vector<std::string>& host_options = {},
                                        const std::vector<std::string>& movie_options = {});

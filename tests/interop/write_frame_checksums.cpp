@@ -18,7 +18,8 @@ int main(int argc, char** argv)
     try {
         for (const frame_checksums::movie& m : frame_checksums::movies()) {
             const auto movie = folder / (std::string(m.name) + ".avi");
-            const auto sums = frame_checksums::checksums_of(frame_checksums::ffmpeg_frames(m, movie));
+            const auto sums =
+                frame_checksums::checksums_of(frame_checksums::ffmpeg_frames(m, movie));
             const auto file = folder / (std::string(m.name) + ".framecrc");
             std::ofstream out(file, std::ios::binary);
             out << frame_checksums::file_text(m, frame_checksums::movie_geometry(movie), sums);

@@ -41,7 +41,8 @@ TEST(avi_headers, main_header_fields_in_order)
     h.height = 0x1111110A;
     h.reserved = {0x1111110B, 0x1111110C, 0x1111110D, 0x1111110E};
     std::vector<field> fields;
-    for (uint32_t i = 0; i < 14; ++i) fields.push_back({4 * i, 4, 0x11111101 + i});
+    for (uint32_t i = 0; i < 14; ++i)
+        fields.push_back({4 * i, 4, 0x11111101 + i});
     expect_fields(mm::encode(h), 56, fields);
 }
 
@@ -66,11 +67,21 @@ TEST(avi_headers, stream_header_fields_in_order)
     EXPECT_EQ(text4(record, 0), "vids");
     EXPECT_EQ(text4(record, 4), "msvc");
     expect_fields(record, 56,
-                  {{8, 4, 0x22222201},  {12, 2, 0x3302},      {14, 2, 0x3303},
-                   {16, 4, 0x22222204}, {20, 4, 0x22222205}, {24, 4, 0x22222206},
-                   {28, 4, 0x22222207}, {32, 4, 0x22222208}, {36, 4, 0x22222209},
-                   {40, 4, 0x2222220A}, {44, 4, 0x2222220B}, {48, 2, 0xFFFF},
-                   {50, 2, 2},          {52, 2, 320},        {54, 2, uint16_t(-200)}});
+                  {{8, 4, 0x22222201},
+                   {12, 2, 0x3302},
+                   {14, 2, 0x3303},
+                   {16, 4, 0x22222204},
+                   {20, 4, 0x22222205},
+                   {24, 4, 0x22222206},
+                   {28, 4, 0x22222207},
+                   {32, 4, 0x22222208},
+                   {36, 4, 0x22222209},
+                   {40, 4, 0x2222220A},
+                   {44, 4, 0x2222220B},
+                   {48, 2, 0xFFFF},
+                   {50, 2, 2},
+                   {52, 2, 320},
+                   {54, 2, uint16_t(-200)}});
 }
 
 TEST(avi_headers, bitmap_header_fields_in_order)
@@ -119,8 +130,8 @@ TEST(avi_headers, video_format_palette_entries)
         uint32_t clr_used;
         size_t colours_written;
     };
-    for (palette_case c : {palette_case{2, 2}, palette_case{256, 3}, palette_case{1, 4},
-                           palette_case{0, 0}}) {
+    for (palette_case c :
+         {palette_case{2, 2}, palette_case{256, 3}, palette_case{1, 4}, palette_case{0, 0}}) {
         mm::palette colours;
         for (size_t i = 0; i < c.colours_written; ++i)
             colours.push_back({uint8_t(0x10 + i), uint8_t(0x20 + i), uint8_t(0x30 + i)});

@@ -29,7 +29,8 @@ fs::path scratch(const std::string& name)
     const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
     std::string folder = std::string(test->test_suite_name()) + "." + test->name();
     for (char& c : folder)
-        if (c == '/') c = '_';
+        if (c == '/')
+            c = '_';
     fs::path dir = scratch_root() / "make_movie_tests" / folder;
     fs::create_directories(dir);
     fs::remove(dir / name);
@@ -59,7 +60,8 @@ fs::path input_files()
     auto ppm = [&](const std::string& name, int w, int h, uint8_t level) {
         std::ofstream out(dir / name, std::ios::binary);
         out << "P6\n" << w << " " << h << "\n255\n";
-        for (int i = 0; i < w * h; ++i) out << char(level) << char(255 - level) << char(i * 16);
+        for (int i = 0; i < w * h; ++i)
+            out << char(level) << char(255 - level) << char(i * 16);
     };
     ppm("a.ppm", 8, 4, 10);
     ppm("a2.ppm", 8, 4, 200);
@@ -72,8 +74,10 @@ fs::path input_files()
     f.avg_bytes_per_sec = 11025;
     f.block_align = 1;
     f.bits_per_sample = 8;
-    const mm::bytes wav = mm::to_bytes(mm::riff("WAVE", {mm::chunk("fmt ", mm::encode(f)), mm::chunk("data", mm::bytes(1103, 0x90))}));
-    std::ofstream(dir / "tone.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), long(wav.size()));
+    const mm::bytes wav = mm::to_bytes(mm::riff(
+        "WAVE", {mm::chunk("fmt ", mm::encode(f)), mm::chunk("data", mm::bytes(1103, 0x90))}));
+    std::ofstream(dir / "tone.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), long(wav.size()));
     return dir;
 }
 
@@ -82,8 +86,10 @@ std::vector<std::string> with_paths(std::vector<std::string> args, const fs::pat
 {
     const std::string dir = input_files().string();
     for (std::string& a : args) {
-        if (a == "OUT") a = out.string();
-        if (a.find("DIR/") != std::string::npos) a.replace(a.find("DIR/"), 4, dir + "/");
+        if (a == "OUT")
+            a = out.string();
+        if (a.find("DIR/") != std::string::npos)
+            a.replace(a.find("DIR/"), 4, dir + "/");
     }
     return args;
 }
@@ -114,44 +120,94 @@ INSTANTIATE_TEST_SUITE_P(
         bad_case{"unknown_subcommand", {"film", "OUT"}, "no subcommand 'film'"},
         bad_case{"unknown_option", {"pattern", "--colour=red", "OUT"}, "unknown option '--colour'"},
         bad_case{"short_option", {"pattern", "-w", "OUT"}, "unknown option '-w'"},
-        bad_case{"width_zero", {"pattern", "--width=0", "OUT"}, "--width wants a whole number from 1 to 4096"},
+        bad_case{"width_zero",
+                 {"pattern", "--width=0", "OUT"},
+                 "--width wants a whole number from 1 to 4096"},
         bad_case{"width_not_a_number", {"pattern", "--width=wide", "OUT"}, "not 'wide'"},
         bad_case{"height_too_large", {"pattern", "--height=4097", "OUT"}, "--height wants"},
         bad_case{"frames_negative", {"pattern", "--frames=-3", "OUT"}, "--frames wants"},
         bad_case{"value_missing", {"pattern", "OUT", "--frames"}, "needs a value"},
         bad_case{"given_twice", {"pattern", "--frames=2", "--frames=3", "OUT"}, "more than once"},
-        bad_case{"depth_twelve", {"pattern", "--depth=12", "OUT"}, "uncompressed frames have 1, 2, 4, 8, 16, 24 or 32 bits a pixel, not 12"},
+        bad_case{"depth_twelve",
+                 {"pattern", "--depth=12", "OUT"},
+                 "uncompressed frames have 1, 2, 4, 8, 16, 24 or 32 bits a pixel, not 12"},
         bad_case{"fps_zero", {"pattern", "--fps=0", "OUT"}, "--fps wants a number above 0"},
         bad_case{"fps_malformed", {"pattern", "--fps=1e3", "OUT"}, "--fps wants"},
-        bad_case{"layout_unknown", {"pattern", "--layout=odml", "OUT"}, "--layout wants rec or bare"},
-        bad_case{"codec_unknown", {"pattern", "--codec=nonesuch", "OUT"}, "unknown codec 'nonesuch'"},
-        bad_case{"palette_change_true_colour", {"pattern", "--depth=24", "--palette-change=1", "OUT"}, "--palette-change needs a palettised movie"},
-        bad_case{"palette_change_past_the_end", {"pattern", "--frames=4", "--palette-change=4", "OUT"}, "past the last frame, 3"},
-        bad_case{"palette_change_twice", {"pattern", "--palette-change=1", "--palette-change=1", "OUT"}, "more than once"},
+        bad_case{
+            "layout_unknown", {"pattern", "--layout=odml", "OUT"}, "--layout wants rec or bare"},
+        bad_case{
+            "codec_unknown", {"pattern", "--codec=nonesuch", "OUT"}, "unknown codec 'nonesuch'"},
+        bad_case{"palette_change_true_colour",
+                 {"pattern", "--depth=24", "--palette-change=1", "OUT"},
+                 "--palette-change needs a palettised movie"},
+        bad_case{"palette_change_past_the_end",
+                 {"pattern", "--frames=4", "--palette-change=4", "OUT"},
+                 "past the last frame, 3"},
+        bad_case{"palette_change_twice",
+                 {"pattern", "--palette-change=1", "--palette-change=1", "OUT"},
+                 "more than once"},
         bad_case{"no_output", {"pattern", "--width=8"}, "no output file"},
         bad_case{"two_outputs", {"pattern", "OUT", "other.avi"}, "not 2 operands"},
-        bad_case{"too_large", {"pattern", "--width=4096", "--height=4096", "--depth=24", "--frames=100", "OUT"}, "more than this tool builds"},
+        bad_case{"too_large",
+                 {"pattern", "--width=4096", "--height=4096", "--depth=24", "--frames=100", "OUT"},
+                 "more than this tool builds"},
         bad_case{"help_for_nothing", {"help", "film"}, "no subcommand 'film'"},
-        bad_case{"pictures_missing_file", {"pictures", "DIR/none.png", "OUT"}, "none.png': cannot open"},
-        bad_case{"pictures_not_a_picture", {"pictures", "DIR/text.png", "OUT"}, "text.png': not a PNG or binary PPM"},
-        bad_case{"pictures_size_mismatch", {"pictures", "DIR/a.ppm", "DIR/b.ppm", "OUT"}, "b.ppm' is 4 x 4, not 8 x 4"},
-        bad_case{"pictures_msvc_odd_width", {"pictures", "--codec=msvc", "DIR/odd.ppm", "OUT"}, "multiples of 4, not 6 x 4"},
-        bad_case{"pictures_no_output", {"pictures", "DIR/a.ppm"}, "no output file given after the pictures"},
-        bad_case{"pictures_pattern_matches_nothing", {"pictures", "DIR/f-%03d.ppm", "OUT"}, "no picture matches"},
-        bad_case{"pattern_msvc_odd_width", {"pattern", "--codec=msvc", "--width=6", "OUT"}, "multiples of 4"},
-        bad_case{"quality_without_msvc", {"pattern", "--quality=50", "OUT"}, "--quality is for --codec=msvc"},
-        bad_case{"quality_too_high", {"pattern", "--codec=msvc", "--quality=101", "OUT"}, "--quality wants a whole number from 0 to 100"},
-        bad_case{"handler_not_four", {"pattern", "--codec=other", "--handler=cv", "OUT"}, "--handler wants four characters"},
-        bad_case{"chunk_type_three", {"pattern", "--chunk-type=abc", "OUT"}, "--chunk-type wants two characters"},
-        bad_case{"yvu9_depth", {"pattern", "--codec=yvu9", "--depth=8", "OUT"}, "yvu9 frames have 9 bits"},
-        bad_case{"palette_change_msvc16", {"pattern", "--codec=msvc", "--palette-change=1", "OUT"}, "needs a palettised movie"},
-        bad_case{"sound_rate_without_sound", {"pattern", "--sound-rate=8000", "OUT"}, "--sound-rate needs --sound"},
-        bad_case{"sound_missing_wav", {"pattern", "--sound=DIR/none.wav", "OUT"}, "none.wav': cannot open"},
+        bad_case{
+            "pictures_missing_file", {"pictures", "DIR/none.png", "OUT"}, "none.png': cannot open"},
+        bad_case{"pictures_not_a_picture",
+                 {"pictures", "DIR/text.png", "OUT"},
+                 "text.png': not a PNG or binary PPM"},
+        bad_case{"pictures_size_mismatch",
+                 {"pictures", "DIR/a.ppm", "DIR/b.ppm", "OUT"},
+                 "b.ppm' is 4 x 4, not 8 x 4"},
+        bad_case{"pictures_msvc_odd_width",
+                 {"pictures", "--codec=msvc", "DIR/odd.ppm", "OUT"},
+                 "multiples of 4, not 6 x 4"},
+        bad_case{"pictures_no_output",
+                 {"pictures", "DIR/a.ppm"},
+                 "no output file given after the pictures"},
+        bad_case{"pictures_pattern_matches_nothing",
+                 {"pictures", "DIR/f-%03d.ppm", "OUT"},
+                 "no picture matches"},
+        bad_case{"pattern_msvc_odd_width",
+                 {"pattern", "--codec=msvc", "--width=6", "OUT"},
+                 "multiples of 4"},
+        bad_case{"quality_without_msvc",
+                 {"pattern", "--quality=50", "OUT"},
+                 "--quality is for --codec=msvc"},
+        bad_case{"quality_too_high",
+                 {"pattern", "--codec=msvc", "--quality=101", "OUT"},
+                 "--quality wants a whole number from 0 to 100"},
+        bad_case{"handler_not_four",
+                 {"pattern", "--codec=other", "--handler=cv", "OUT"},
+                 "--handler wants four characters"},
+        bad_case{"chunk_type_three",
+                 {"pattern", "--chunk-type=abc", "OUT"},
+                 "--chunk-type wants two characters"},
+        bad_case{"yvu9_depth",
+                 {"pattern", "--codec=yvu9", "--depth=8", "OUT"},
+                 "yvu9 frames have 9 bits"},
+        bad_case{"palette_change_msvc16",
+                 {"pattern", "--codec=msvc", "--palette-change=1", "OUT"},
+                 "needs a palettised movie"},
+        bad_case{"sound_rate_without_sound",
+                 {"pattern", "--sound-rate=8000", "OUT"},
+                 "--sound-rate needs --sound"},
+        bad_case{"sound_missing_wav",
+                 {"pattern", "--sound=DIR/none.wav", "OUT"},
+                 "none.wav': cannot open"},
         bad_case{"sound_not_a_wav", {"pattern", "--sound=DIR/text.png", "OUT"}, "not a WAV file"},
-        bad_case{"sound_rate_mismatch", {"pattern", "--sound=DIR/tone.wav", "--sound-rate=22050", "OUT"}, "has 11025 samples a second, not 22050"},
-        bad_case{"sound_three_channels", {"pattern", "--sound=tones", "--sound-channels=3", "OUT"}, "--sound-channels wants a whole number from 1 to 2"},
-        bad_case{"sound_chunk_too_large", {"pattern", "--sound=tones", "--sound-chunk=70000", "OUT"}, "from 1 to 65534"},
-        bad_case{"rewrap_missing_input", {"rewrap", "DIR/none.avi", "OUT"}, "none.avi': cannot open"},
+        bad_case{"sound_rate_mismatch",
+                 {"pattern", "--sound=DIR/tone.wav", "--sound-rate=22050", "OUT"},
+                 "has 11025 samples a second, not 22050"},
+        bad_case{"sound_three_channels",
+                 {"pattern", "--sound=tones", "--sound-channels=3", "OUT"},
+                 "--sound-channels wants a whole number from 1 to 2"},
+        bad_case{"sound_chunk_too_large",
+                 {"pattern", "--sound=tones", "--sound-chunk=70000", "OUT"},
+                 "from 1 to 65534"},
+        bad_case{
+            "rewrap_missing_input", {"rewrap", "DIR/none.avi", "OUT"}, "none.avi': cannot open"},
         bad_case{"rewrap_not_an_avi", {"rewrap", "DIR/tone.wav", "OUT"}, "not an AVI file"},
         bad_case{"rewrap_one_operand", {"rewrap", "OUT"}, "an input and an output file, not 1"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -159,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
 const parsed_chunk& child(const parsed_chunk& parent, const std::string& name)
 {
     const parsed_chunk* c = parent.child(name);
-    if (!c) throw std::runtime_error("no " + name);
+    if (!c)
+        throw std::runtime_error("no " + name);
     return *c;
 }
 
@@ -172,8 +229,20 @@ TEST(command_pattern, writes_the_movie_asked_for)
     };
     for (const good_case& c :
          {good_case{{}, 160, 120, 30, 66667, 8, false},
-          good_case{{"--width=5", "--height", "3", "--frames=2", "--fps=10", "--depth=24"}, 5, 3, 2, 100000, 24, false},
-          good_case{{"--depth=16", "--layout=bare", "--frames=4", "--fps=29.97"}, 160, 120, 4, 33367, 16, true}}) {
+          good_case{{"--width=5", "--height", "3", "--frames=2", "--fps=10", "--depth=24"},
+                    5,
+                    3,
+                    2,
+                    100000,
+                    24,
+                    false},
+          good_case{{"--depth=16", "--layout=bare", "--frames=4", "--fps=29.97"},
+                    160,
+                    120,
+                    4,
+                    33367,
+                    16,
+                    true}}) {
         const fs::path out = scratch("movie.avi");
         std::vector<std::string> args = {"pattern"};
         args.insert(args.end(), c.options.begin(), c.options.end());
@@ -264,7 +333,8 @@ written_movie written(const fs::path& path)
     written_movie m;
     m.hdrl = child(file.root, "hdrl");
     m.movi = child(file.root, "movi");
-    for (const parsed_chunk& rec : m.movi.children) m.records.push_back(rec.child_names());
+    for (const parsed_chunk& rec : m.movi.children)
+        m.records.push_back(rec.child_names());
     return m;
 }
 
@@ -276,14 +346,16 @@ TEST(command_codecs, each_codec_writes_its_chunks_and_handler)
         const char* handler;
         uint16_t depth;
     };
-    for (const codec_case& c : {codec_case{{"--codec=msvc"}, "00dc", "MSVC", 16},
-                                codec_case{{"--codec=msvc", "--depth=8", "--quality=100", "--tolerance=4"}, "00dc", "MSVC", 8},
-                                codec_case{{"--codec=rle"}, "00dc", "RLE ", 8},
-                                codec_case{{"--codec=yvu9"}, "00rt", "YVU9", 9},
-                                codec_case{{"--codec=dib", "--depth=32"}, "00db", "DIB ", 32},
-                                codec_case{{"--codec=dib", "--depth=4"}, "00db", "DIB ", 4},
-                                codec_case{{"--codec=other", "--handler=IV32"}, "00dc", "IV32", 24},
-                                codec_case{{"--codec=msvc", "--chunk-type=xx"}, "00xx", "MSVC", 16}}) {
+    for (const codec_case& c :
+         {codec_case{{"--codec=msvc"}, "00dc", "MSVC", 16},
+          codec_case{
+              {"--codec=msvc", "--depth=8", "--quality=100", "--tolerance=4"}, "00dc", "MSVC", 8},
+          codec_case{{"--codec=rle"}, "00dc", "RLE ", 8},
+          codec_case{{"--codec=yvu9"}, "00rt", "YVU9", 9},
+          codec_case{{"--codec=dib", "--depth=32"}, "00db", "DIB ", 32},
+          codec_case{{"--codec=dib", "--depth=4"}, "00db", "DIB ", 4},
+          codec_case{{"--codec=other", "--handler=IV32"}, "00dc", "IV32", 24},
+          codec_case{{"--codec=msvc", "--chunk-type=xx"}, "00xx", "MSVC", 16}}) {
         const fs::path out = scratch("codec.avi");
         std::vector<std::string> args = {"pattern", "--width=16", "--height=8", "--frames=3"};
         args.insert(args.end(), c.options.begin(), c.options.end());
@@ -292,7 +364,8 @@ TEST(command_codecs, each_codec_writes_its_chunks_and_handler)
         ASSERT_EQ(r.code, mm::exit_success) << c.options[0] << ": " << r.err;
         written_movie m = written(out);
         ASSERT_EQ(m.records.size(), 3u);
-        for (const auto& names : m.records) EXPECT_EQ(names, (std::vector<std::string>{c.chunk_id})) << c.options.back();
+        for (const auto& names : m.records)
+            EXPECT_EQ(names, (std::vector<std::string>{c.chunk_id})) << c.options.back();
         const parsed_chunk& strl = child(m.hdrl, "strl");
         EXPECT_EQ(riff_test::text4(child(strl, "strh").body, 4), c.handler);
         EXPECT_EQ(le16(child(strl, "strf").body, 14), c.depth) << c.options.back();
@@ -306,8 +379,9 @@ TEST(command_pictures, numbered_pictures_and_a_sound_file_make_a_movie)
     for (const char* picture : {"a.ppm", "a2.ppm", "a.ppm", "a.ppm"})
         fs::copy_file(dir / picture, dir / ("shot-" + std::to_string(n++) + ".ppm"));
     const fs::path out = scratch("pictures.avi");
-    run_result r = run({"pictures", "--codec=msvc", "--fps=10", "--sound=" + (dir / "tone.wav").string(),
-                        "--initial-frames=1", (dir / "shot-%d.ppm").string(), out.string()});
+    run_result r =
+        run({"pictures", "--codec=msvc", "--fps=10", "--sound=" + (dir / "tone.wav").string(),
+             "--initial-frames=1", (dir / "shot-%d.ppm").string(), out.string()});
     ASSERT_EQ(r.code, mm::exit_success) << r.err;
     written_movie m = written(out);
     // 1103 samples at 11025 Hz and 10 frames a second: one chunk, in a record of its own ahead
@@ -325,8 +399,9 @@ TEST(command_pictures, numbered_pictures_and_a_sound_file_make_a_movie)
 TEST(command_sound, tones_run_ahead_of_the_picture_by_the_initial_frames)
 {
     const fs::path out = scratch("tones.avi");
-    run_result r = run({"pattern", "--width=8", "--height=4", "--frames=5", "--fps=10", "--sound=tones", "--sound-rate=11025",
-                        "--sound-channels=2", "--initial-frames=3", out.string()});
+    run_result r =
+        run({"pattern", "--width=8", "--height=4", "--frames=5", "--fps=10", "--sound=tones",
+             "--sound-rate=11025", "--sound-channels=2", "--initial-frames=3", out.string()});
     ASSERT_EQ(r.code, mm::exit_success) << r.err;
     written_movie m = written(out);
     // Half a second of stereo sound at 11025 Hz: 5513 sample frames, a chunk a frame's time
@@ -334,19 +409,24 @@ TEST(command_sound, tones_run_ahead_of_the_picture_by_the_initial_frames)
     // their own ahead of the picture; the other two open the first two picture records.
     ASSERT_EQ(m.records.size(), 8u);
     const size_t sizes[] = {1103, 1102, 1103, 1102, 1103};
-    for (size_t n = 0; n < 5; ++n) EXPECT_EQ(m.movi.children[n].children.at(0).size, 2u * sizes[n]) << "record " << n;
-    for (size_t n = 0; n < 3; ++n) EXPECT_EQ(m.records[n], (std::vector<std::string>{"01wb"})) << "record " << n;
-    for (size_t n = 3; n < 5; ++n) EXPECT_EQ(m.records[n], (std::vector<std::string>{"01wb", "00db"})) << "record " << n;
-    for (size_t n = 5; n < 8; ++n) EXPECT_EQ(m.records[n], (std::vector<std::string>{"00db"})) << "record " << n;
+    for (size_t n = 0; n < 5; ++n)
+        EXPECT_EQ(m.movi.children[n].children.at(0).size, 2u * sizes[n]) << "record " << n;
+    for (size_t n = 0; n < 3; ++n)
+        EXPECT_EQ(m.records[n], (std::vector<std::string>{"01wb"})) << "record " << n;
+    for (size_t n = 3; n < 5; ++n)
+        EXPECT_EQ(m.records[n], (std::vector<std::string>{"01wb", "00db"})) << "record " << n;
+    for (size_t n = 5; n < 8; ++n)
+        EXPECT_EQ(m.records[n], (std::vector<std::string>{"00db"})) << "record " << n;
     const parsed_chunk& audio = m.hdrl.children.at(2);
-    EXPECT_EQ(le32(child(audio, "strh").body, 16), 3u);         // dwInitialFrames
-    EXPECT_EQ(le32(child(audio, "strh").body, 36), 2u * 1103);  // dwSuggestedBufferSize: the largest chunk
+    EXPECT_EQ(le32(child(audio, "strh").body, 16), 3u);  // dwInitialFrames
+    EXPECT_EQ(le32(child(audio, "strh").body, 36),
+              2u * 1103);  // dwSuggestedBufferSize: the largest chunk
     EXPECT_EQ(le16(child(audio, "strf").body, 2), 2u);
     EXPECT_EQ(le32(child(audio, "strf").body, 4), 11025u);
 
     // By default the sound of one frame's time a chunk, 0.75 s of frames ahead.
-    run_result fixed = run({"pattern", "--width=8", "--height=4", "--frames=20", "--sound=tones", "--sound-chunk=999",
-                            out.string()});
+    run_result fixed = run({"pattern", "--width=8", "--height=4", "--frames=20", "--sound=tones",
+                            "--sound-chunk=999", out.string()});
     ASSERT_EQ(fixed.code, mm::exit_success) << fixed.err;
     written_movie f = written(out);
     EXPECT_EQ(le32(child(f.hdrl.children.at(2), "strh").body, 16), 11u);
@@ -354,12 +434,18 @@ TEST(command_sound, tones_run_ahead_of_the_picture_by_the_initial_frames)
 
     // Leads a player cannot serve: none at all is refused, one too long to buffer is
     // written with a warning.
-    run_result none = run({"pattern", "--frames=20", "--sound=tones", "--initial-frames=0", out.string()});
+    run_result none =
+        run({"pattern", "--frames=20", "--sound=tones", "--initial-frames=0", out.string()});
     EXPECT_EQ(none.code, mm::exit_bad_arguments);
-    EXPECT_NE(none.err.find("--initial-frames=0 leaves a player no room for the sound"), std::string::npos) << none.err;
-    run_result too_long = run({"pattern", "--frames=20", "--sound=tones", "--initial-frames=50", out.string()});
+    EXPECT_NE(none.err.find("--initial-frames=0 leaves a player no room for the sound"),
+              std::string::npos)
+        << none.err;
+    run_result too_long =
+        run({"pattern", "--frames=20", "--sound=tones", "--initial-frames=50", out.string()});
     EXPECT_EQ(too_long.code, mm::exit_success) << too_long.err;
-    EXPECT_NE(too_long.err.find("make_movie: warning: 50 frames of sound chunks of up to 1470 bytes"), std::string::npos)
+    EXPECT_NE(
+        too_long.err.find("make_movie: warning: 50 frames of sound chunks of up to 1470 bytes"),
+        std::string::npos)
         << too_long.err;
     EXPECT_EQ(fixed.err, "");
 }
@@ -382,7 +468,8 @@ TEST(command_rewrap, rewraps_a_bare_movie_and_reports_what_it_changed)
     bare.extras.push_back({mm::place::after_hdrl, mm::list("INFO", {})});
     const fs::path in = scratch("bare.avi");
     const mm::bytes data = mm::to_bytes(bare);
-    std::ofstream(in, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), long(data.size()));
+    std::ofstream(in, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), long(data.size()));
     const fs::path out = scratch("rewrapped.avi");
     run_result r = run({"rewrap", "--initial-frames=2", in.string(), out.string()});
     ASSERT_EQ(r.code, mm::exit_success) << r.err;
@@ -395,8 +482,10 @@ TEST(command_rewrap, rewraps_a_bare_movie_and_reports_what_it_changed)
 
 TEST(command_help, help_texts_exit_0)
 {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--help"}, {"help"}, {"help", "pattern"}, {"pattern", "--help"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"help"},
+                                                 {"help", "pattern"},
+                                                 {"pattern", "--help"}}) {
         run_result r = run(args);
         EXPECT_EQ(r.code, mm::exit_success);
         EXPECT_NE(r.out.find("pattern"), std::string::npos);
@@ -434,7 +523,9 @@ TEST(make_movie_program, exit_codes_and_output_file)
     EXPECT_EQ(run_program(""), 2);
     EXPECT_EQ(run_program("pattern --depth=7 '" + out.string() + "'"), 2);
     EXPECT_EQ(run_program("pattern '" + (out.parent_path() / "no" / "such.avi").string() + "'"), 1);
-    EXPECT_EQ(run_program("pictures '" + (out.parent_path() / "none.png").string() + "' '" + out.string() + "'"), 2);
+    EXPECT_EQ(run_program("pictures '" + (out.parent_path() / "none.png").string() + "' '" +
+                          out.string() + "'"),
+              2);
     EXPECT_EQ(run_program("pattern --codec=msvc --width=10 '" + out.string() + "'"), 2);
 }
 

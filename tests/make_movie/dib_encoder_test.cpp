@@ -14,7 +14,10 @@ struct stride_case {
     size_t stride;
 };
 
-void PrintTo(const stride_case& c, std::ostream* os) { *os << c.width << " pixels of " << c.bits << " bits"; }
+void PrintTo(const stride_case& c, std::ostream* os)
+{
+    *os << c.width << " pixels of " << c.bits << " bits";
+}
 
 class dib_stride : public testing::TestWithParam<stride_case> {};
 
@@ -31,7 +34,10 @@ INSTANTIATE_TEST_SUITE_P(cases, dib_stride,
                                          stride_case{8, 0, 0}, stride_case{8, 320, 320}));
 
 // A picture whose every pixel is different, with a colour that also names its place.
-mm::rgb colour_at(uint32_t x, uint32_t y) { return {uint8_t(8 * x + 1), uint8_t(8 * y + 2), uint8_t(8 * (x + y) + 3)}; }
+mm::rgb colour_at(uint32_t x, uint32_t y)
+{
+    return {uint8_t(8 * x + 1), uint8_t(8 * y + 2), uint8_t(8 * (x + y) + 3)};
+}
 
 struct layout_case {
     unsigned bits;
@@ -39,7 +45,10 @@ struct layout_case {
     uint32_t height;
 };
 
-void PrintTo(const layout_case& c, std::ostream* os) { *os << c.width << "x" << c.height << "x" << c.bits; }
+void PrintTo(const layout_case& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height << "x" << c.bits;
+}
 
 class dib_layout : public testing::TestWithParam<layout_case> {};
 
@@ -104,7 +113,8 @@ TEST(dib_layout_checks, thirty_two_bits_are_blue_green_red_and_a_zero)
     picture.at(1, 0) = {4, 5, 6};
     picture.at(0, 1) = {7, 8, 9};
     picture.at(1, 1) = {10, 11, 12};
-    EXPECT_EQ(mm::encode_dib32(picture), (mm::bytes{9, 8, 7, 0, 12, 11, 10, 0, 3, 2, 1, 0, 6, 5, 4, 0}));
+    EXPECT_EQ(mm::encode_dib32(picture),
+              (mm::bytes{9, 8, 7, 0, 12, 11, 10, 0, 3, 2, 1, 0, 6, 5, 4, 0}));
 }
 
 struct packed_case {
@@ -114,7 +124,10 @@ struct packed_case {
     mm::bytes frame;
 };
 
-void PrintTo(const packed_case& c, std::ostream* os) { *os << c.width << " pixels of " << c.bits << " bits"; }
+void PrintTo(const packed_case& c, std::ostream* os)
+{
+    *os << c.width << " pixels of " << c.bits << " bits";
+}
 
 class dib_packed : public testing::TestWithParam<packed_case> {};
 
@@ -122,17 +135,21 @@ TEST_P(dib_packed, packs_the_leftmost_pixel_into_the_top_bits)
 {
     const packed_case& c = GetParam();
     mm::indexed_picture picture(c.width, 2);
-    for (uint32_t x = 0; x < c.width; ++x) picture.at(x, 1) = c.bottom_row[x];
+    for (uint32_t x = 0; x < c.width; ++x)
+        picture.at(x, 1) = c.bottom_row[x];
     EXPECT_EQ(mm::encode_dib_packed(picture, c.bits), c.frame);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     cases, dib_packed,
     testing::Values(packed_case{4, 3, {1, 2, 3}, {0x12, 0x30, 0, 0, 0, 0, 0, 0}},
-                    packed_case{1, 10, {1, 0, 1, 1, 0, 0, 0, 1, 1, 1}, {0xB1, 0xC0, 0, 0, 0, 0, 0, 0}},
+                    packed_case{
+                        1, 10, {1, 0, 1, 1, 0, 0, 0, 1, 1, 1}, {0xB1, 0xC0, 0, 0, 0, 0, 0, 0}},
                     packed_case{2, 5, {3, 2, 1, 0, 3}, {0xE4, 0xC0, 0, 0, 0, 0, 0, 0}},
                     // 40 pixels of 1 bit: 5 bytes, padded to 8.
-                    packed_case{1, 40, std::vector<uint8_t>(40, 1),
+                    packed_case{1,
+                                40,
+                                std::vector<uint8_t>(40, 1),
                                 {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}));
 
 TEST(dib_layout_checks, packed_indices_must_fit_their_bits)

@@ -21,7 +21,10 @@ struct codec_case {
     size_t palette_entries;  // of the 256-colour test pattern, as the stream format carries them
 };
 
-void PrintTo(const codec_case& c, std::ostream* os) { *os << c.codec << " " << (c.depth ? *c.depth : 0); }
+void PrintTo(const codec_case& c, std::ostream* os)
+{
+    *os << c.codec << " " << (c.depth ? *c.depth : 0);
+}
 
 class encoder_registry : public testing::TestWithParam<codec_case> {};
 
@@ -45,16 +48,17 @@ TEST_P(encoder_registry, writes_the_headers_of_its_format)
 
 INSTANTIATE_TEST_SUITE_P(
     cases, encoder_registry,
-    testing::Values(codec_case{"dib", std::nullopt, "00db", "DIB ", 0, 8, 256},
-                    codec_case{"none", 24, "00db", "DIB ", 0, 24, 0},
-                    codec_case{"dib", 32, "00db", "DIB ", 0, 32, 0},
-                    codec_case{"dib", 4, "00db", "DIB ", 0, 4, 16},
-                    codec_case{"dib", 1, "00db", "DIB ", 0, 1, 2},
-                    codec_case{"msvc", std::nullopt, "00dc", "MSVC", mm::fourcc("CRAM").value(), 16, 0},
-                    codec_case{"msvc", 8, "00dc", "MSVC", mm::fourcc("CRAM").value(), 8, 256},
-                    codec_case{"rle", std::nullopt, "00dc", "RLE ", 1, 8, 256},
-                    codec_case{"yvu9", std::nullopt, "00rt", "YVU9", mm::fourcc("YVU9").value(), 9, 0},
-                    codec_case{"other", std::nullopt, "00dc", "cvid", mm::fourcc("cvid").value(), 24, 0}));
+    testing::Values(
+        codec_case{"dib", std::nullopt, "00db", "DIB ", 0, 8, 256},
+        codec_case{"none", 24, "00db", "DIB ", 0, 24, 0},
+        codec_case{"dib", 32, "00db", "DIB ", 0, 32, 0},
+        codec_case{"dib", 4, "00db", "DIB ", 0, 4, 16},
+        codec_case{"dib", 1, "00db", "DIB ", 0, 1, 2},
+        codec_case{"msvc", std::nullopt, "00dc", "MSVC", mm::fourcc("CRAM").value(), 16, 0},
+        codec_case{"msvc", 8, "00dc", "MSVC", mm::fourcc("CRAM").value(), 8, 256},
+        codec_case{"rle", std::nullopt, "00dc", "RLE ", 1, 8, 256},
+        codec_case{"yvu9", std::nullopt, "00rt", "YVU9", mm::fourcc("YVU9").value(), 9, 0},
+        codec_case{"other", std::nullopt, "00dc", "cvid", mm::fourcc("cvid").value(), 24, 0}));
 
 TEST(encoder_registry_errors, name_the_codec_and_its_depths)
 {
@@ -63,11 +67,12 @@ TEST(encoder_registry_errors, name_the_codec_and_its_depths)
         uint16_t depth;
         const char* message;
     };
-    for (const bad_case& c : {bad_case{"msvc", 24, "msvc frames have 8 or 16 bits"},
-                              bad_case{"rle", 16, "rle frames have 8 bits"},
-                              bad_case{"yvu9", 8, "yvu9 frames have 9 bits"},
-                              bad_case{"none", 12, "uncompressed frames have 1, 2, 4, 8, 16, 24 or 32 bits"},
-                              bad_case{"mpeg", 8, "unknown codec 'mpeg' (known: dib none msvc rle yvu9 other)"}}) {
+    for (const bad_case& c :
+         {bad_case{"msvc", 24, "msvc frames have 8 or 16 bits"},
+          bad_case{"rle", 16, "rle frames have 8 bits"},
+          bad_case{"yvu9", 8, "yvu9 frames have 9 bits"},
+          bad_case{"none", 12, "uncompressed frames have 1, 2, 4, 8, 16, 24 or 32 bits"},
+          bad_case{"mpeg", 8, "unknown codec 'mpeg' (known: dib none msvc rle yvu9 other)"}}) {
         std::string error;
         EXPECT_FALSE(mm::make_encoder(c.codec, c.depth, error)) << c.codec;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
@@ -96,7 +101,8 @@ TEST(movie_chunk_type, replaces_the_type_of_every_video_chunk)
     mm::source_options options;
     options.chunk_type = "xx";
     mm::movie m = mm::movie_from_source(pattern, *encoder, options);
-    for (const mm::record& r : m.records) EXPECT_EQ(r.chunks.at(0).id.text(), "00xx");
+    for (const mm::record& r : m.records)
+        EXPECT_EQ(r.chunks.at(0).id.text(), "00xx");
     EXPECT_EQ(mm::movie_stream_header(m, 0).handler.text(), "MSVC");
 
     options.chunk_type = "abc";

@@ -53,7 +53,8 @@ const parsed_chunk& at_path(const parsed_chunk& root, const names& path)
     const parsed_chunk* c = &root;
     for (const std::string& step : path) {
         c = c->child(step);
-        if (!c) throw std::runtime_error("no " + step + " in the file");
+        if (!c)
+            throw std::runtime_error("no " + step + " in the file");
     }
     return *c;
 }
@@ -102,13 +103,15 @@ TEST_P(movie_layout, places_the_data_chunks)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, movie_layout,
-    testing::Values(layout_case{"rec_lists", mm::data_layout::rec_lists,
-                                {"LIST:rec ", "LIST:rec ", "LIST:rec "}},
-                    layout_case{"bare", mm::data_layout::bare,
-                                {"01wb", "00db", "01wb", "00db", "01wb", "00db"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(cases, movie_layout,
+                         testing::Values(layout_case{"rec_lists",
+                                                     mm::data_layout::rec_lists,
+                                                     {"LIST:rec ", "LIST:rec ", "LIST:rec "}},
+                                         layout_case{
+                                             "bare",
+                                             mm::data_layout::bare,
+                                             {"01wb", "00db", "01wb", "00db", "01wb", "00db"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct index_entry {
     std::string id;
@@ -138,7 +141,8 @@ TEST(movie_index, entries_point_at_their_chunks)
         m.records[1].key_frame = false;
         mm::palette_change change;
         change.entries = {{1, 2, 3}};
-        m.records[2].chunks.insert(m.records[2].chunks.begin(), mm::palette_change_chunk(0, change));
+        m.records[2].chunks.insert(m.records[2].chunks.begin(),
+                                   mm::palette_change_chunk(0, change));
         mm::bytes data = mm::to_bytes(m);
         parsed_chunk root = parse_clean(data);
         const size_t movi_type = at_path(root, {"movi"}).offset + 8;
@@ -161,7 +165,8 @@ TEST(movie_index, entries_point_at_their_chunks)
         if (layout == mm::data_layout::rec_lists) {
             EXPECT_EQ(ids, (names{"rec ", "01wb", "00db", "rec ", "01wb", "00db", "rec ", "00pc",
                                   "01wb", "00db"}));
-            EXPECT_EQ(flags, (std::vector<uint32_t>{1, 0x10, 0x10, 1, 0x10, 0, 1, 0x100, 0x10, 0x10}));
+            EXPECT_EQ(flags,
+                      (std::vector<uint32_t>{1, 0x10, 0x10, 1, 0x10, 0, 1, 0x100, 0x10, 0x10}));
         } else {
             EXPECT_EQ(ids, (names{"01wb", "00db", "01wb", "00db", "00pc", "01wb", "00db"}));
             EXPECT_EQ(flags, (std::vector<uint32_t>{0x10, 0x10, 0x10, 0, 0x100, 0x10, 0x10}));
@@ -235,9 +240,9 @@ TEST(movie_headers, rates_follow_the_frame_period_and_sound_format)
         uint32_t rate;
         uint32_t initial_frames;
     };
-    for (rate_case c : {rate_case{66667, 66667, 1000000, 11}, rate_case{50000, 1, 20, 15},
-                        rate_case{100000, 1, 10, 8}, rate_case{0, 1, 1000000, 1},
-                        rate_case{2000000, 2, 1, 1}}) {
+    for (rate_case c :
+         {rate_case{66667, 66667, 1000000, 11}, rate_case{50000, 1, 20, 15},
+          rate_case{100000, 1, 10, 8}, rate_case{0, 1, 1000000, 1}, rate_case{2000000, 2, 1, 1}}) {
         mm::movie m = small_movie();
         m.micro_sec_per_frame = c.micro_sec_per_frame;
         mm::stream_header video = mm::movie_stream_header(m, 0);
@@ -304,7 +309,8 @@ void PrintTo(const shape_case& c, std::ostream* os) { *os << c.name; }
 
 class header_shape : public testing::TestWithParam<shape_case> {};
 
-mm::chunk_shape shape_of(std::optional<size_t> body, std::optional<uint32_t> declared, bool pad = true)
+mm::chunk_shape shape_of(std::optional<size_t> body, std::optional<uint32_t> declared,
+                         bool pad = true)
 {
     mm::chunk_shape s;
     s.body_size = body;
@@ -318,14 +324,18 @@ TEST_P(header_shape, writes_the_size_and_body_asked_for)
     const shape_case& c = GetParam();
     mm::movie m = small_movie();
     const std::string header = c.header;
-    if (header == "avih") m.avih_shape = c.shape;
-    if (header == "strh") m.streams[0].strh_shape = c.shape;
-    if (header == "strf") m.streams[0].strf_shape = c.shape;
+    if (header == "avih")
+        m.avih_shape = c.shape;
+    if (header == "strh")
+        m.streams[0].strh_shape = c.shape;
+    if (header == "strf")
+        m.streams[0].strf_shape = c.shape;
     mm::bytes data = mm::to_bytes(m);
 
     // Fixed places: avih at 24; the first strl's strh at 24 + 64 + 12.
     size_t at = header == "avih" ? 24 : 100;
-    if (header == "strf") at += 8 + 56;
+    if (header == "strf")
+        at += 8 + 56;
     ASSERT_EQ(text4(data, at), header);
     EXPECT_EQ(le32(data, at + 4), c.size_field);
     const mm::bytes full = header == "avih"   ? mm::encode(mm::movie_header(m))
@@ -344,7 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
                     shape_case{"strh_of_48", "strh", shape_of(48, {}), 48, 48},
                     shape_case{"strf_of_20", "strf", shape_of(20, {}), 20, 20},
                     shape_case{"strf_of_odd_size_padded", "strf", shape_of(41, {}), 41, 42},
-                    shape_case{"strh_of_odd_size_unpadded", "strh", shape_of(57, {}, false), 57, 57},
+                    shape_case{"strh_of_odd_size_unpadded", "strh", shape_of(57, {}, false), 57,
+                               57},
                     shape_case{"avih_claims_57", "avih", shape_of({}, 57), 57, 56},
                     shape_case{"avih_of_60_claims_56", "avih", shape_of(60, 56), 56, 60},
                     shape_case{"strh_claims_0", "strh", shape_of({}, 0), 0, 56}),
@@ -375,13 +386,26 @@ TEST_P(movie_insertion, lands_where_asked)
 INSTANTIATE_TEST_SUITE_P(
     cases, movie_insertion,
     testing::Values(
-        insertion_case{"before_hdrl", {mm::place::before_hdrl}, {}, {"ABCD", "LIST:hdrl", "LIST:movi", "idx1"}},
-        insertion_case{"hdrl_after_avih", {mm::place::hdrl_after_avih}, {"hdrl"}, {"avih", "ABCD", "LIST:strl", "LIST:strl"}},
-        insertion_case{"hdrl_end", {mm::place::hdrl_end}, {"hdrl"}, {"avih", "LIST:strl", "LIST:strl", "ABCD"}},
-        insertion_case{"between_hdrl_and_movi", {mm::place::before_movi, mm::place::after_hdrl}, {}, {"LIST:hdrl", "EFGH", "ABCD", "LIST:movi", "idx1"}},
+        insertion_case{"before_hdrl",
+                       {mm::place::before_hdrl},
+                       {},
+                       {"ABCD", "LIST:hdrl", "LIST:movi", "idx1"}},
+        insertion_case{"hdrl_after_avih",
+                       {mm::place::hdrl_after_avih},
+                       {"hdrl"},
+                       {"avih", "ABCD", "LIST:strl", "LIST:strl"}},
+        insertion_case{"hdrl_end",
+                       {mm::place::hdrl_end},
+                       {"hdrl"},
+                       {"avih", "LIST:strl", "LIST:strl", "ABCD"}},
+        insertion_case{"between_hdrl_and_movi",
+                       {mm::place::before_movi, mm::place::after_hdrl},
+                       {},
+                       {"LIST:hdrl", "EFGH", "ABCD", "LIST:movi", "idx1"}},
         insertion_case{"movi_start", {mm::place::movi_start}, {"movi"}, {"ABCD", "LIST:rec "}},
         insertion_case{"movi_end", {mm::place::movi_end}, {"movi"}, {"LIST:rec ", "ABCD"}},
-        insertion_case{"after_movi", {mm::place::after_movi}, {}, {"LIST:hdrl", "LIST:movi", "ABCD", "idx1"}},
+        insertion_case{
+            "after_movi", {mm::place::after_movi}, {}, {"LIST:hdrl", "LIST:movi", "ABCD", "idx1"}},
         insertion_case{"end", {mm::place::end}, {}, {"LIST:hdrl", "LIST:movi", "idx1", "ABCD"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -396,7 +420,8 @@ TEST(movie_insertion, top_level_info_list_and_garbage)
     EXPECT_EQ(le32(data, 4), data.size() - 8);
     data.resize(data.size() - 3);
     const uint32_t size = le32(data, 4) - 3;
-    for (int i = 0; i < 4; ++i) data[4 + i] = uint8_t(size >> 8 * i);
+    for (int i = 0; i < 4; ++i)
+        data[4 + i] = uint8_t(size >> 8 * i);
     parsed_chunk root = parse_clean(data);
     EXPECT_EQ(root.child_names(), (names{"LIST:hdrl", "LIST:INFO", "LIST:movi", "idx1"}));
 }

@@ -45,7 +45,8 @@ decoded_movie run(mm::frame_encoder& encoder, const mm::frame_source& source)
 std::vector<uint16_t> words_of(const mm::rgb_picture& picture)
 {
     std::vector<uint16_t> out;
-    for (const mm::rgb& c : picture.pixels) out.push_back(mm::pixel_555(c));
+    for (const mm::rgb& c : picture.pixels)
+        out.push_back(mm::pixel_555(c));
     return out;
 }
 
@@ -68,10 +69,13 @@ std::vector<Picture> sequence(const sequence_case& c, Make make, Pixel fill)
 {
     std::vector<Picture> frames;
     for (uint32_t n = 0; n < 5; ++n) {
-        if (c.motion == 0) frames.push_back(make(c.width, c.height, 100 + n));
-        if (c.motion == 1) frames.push_back(make(c.width, c.height, 100));
+        if (c.motion == 0)
+            frames.push_back(make(c.width, c.height, 100 + n));
+        if (c.motion == 1)
+            frames.push_back(make(c.width, c.height, 100));
         if (c.motion == 2)
-            frames.push_back(test_pictures::with_rectangle(make(c.width, c.height, 100), 4 * n, 4, 8, 8, fill));
+            frames.push_back(
+                test_pictures::with_rectangle(make(c.width, c.height, 100), 4 * n, 4, 8, 8, fill));
     }
     return frames;
 }
@@ -81,8 +85,8 @@ class msvc_lossless : public testing::TestWithParam<sequence_case> {};
 TEST_P(msvc_lossless, sixteen_bit_frames_decode_to_the_source)
 {
     const sequence_case& c = GetParam();
-    mm::picture_frames source(sequence<mm::rgb_picture>(c, test_pictures::quadrant_colours,
-                                                        mm::rgb{248, 248, 0}));
+    mm::picture_frames source(
+        sequence<mm::rgb_picture>(c, test_pictures::quadrant_colours, mm::rgb{248, 248, 0}));
     mm::block_coder_settings exact;
     exact.quality = 100;
     mm::msvc16_encoder encoder(exact);
@@ -96,8 +100,9 @@ TEST_P(msvc_lossless, sixteen_bit_frames_decode_to_the_source)
 TEST_P(msvc_lossless, eight_bit_frames_decode_to_the_source)
 {
     const sequence_case& c = GetParam();
-    mm::picture_frames source(sequence<mm::indexed_picture>(c, test_pictures::quadrant_indices, uint8_t(7)),
-                              test_pictures::distinct_palette());
+    mm::picture_frames source(
+        sequence<mm::indexed_picture>(c, test_pictures::quadrant_indices, uint8_t(7)),
+        test_pictures::distinct_palette());
     mm::block_coder_settings exact;
     exact.quality = 100;
     mm::msvc8_encoder encoder(exact);
@@ -117,12 +122,15 @@ INSTANTIATE_TEST_SUITE_P(cases, msvc_lossless,
 
 TEST(msvc_frames, still_frames_are_all_skips_and_not_key_frames)
 {
-    mm::picture_frames source(std::vector<mm::rgb_picture>(3, test_pictures::quadrant_colours(16, 8, 1)));
+    mm::picture_frames source(
+        std::vector<mm::rgb_picture>(3, test_pictures::quadrant_colours(16, 8, 1)));
     mm::msvc16_encoder encoder;
     decoded_movie movie = run(encoder, source);
     EXPECT_EQ(movie.key_frames, (std::vector<bool>{true, false, false}));
-    for (block_kind kind : movie.results[0].kinds) EXPECT_NE(kind, block_kind::skip);
-    for (block_kind kind : movie.results[2].kinds) EXPECT_EQ(kind, block_kind::skip);
+    for (block_kind kind : movie.results[0].kinds)
+        EXPECT_NE(kind, block_kind::skip);
+    for (block_kind kind : movie.results[2].kinds)
+        EXPECT_EQ(kind, block_kind::skip);
 }
 
 struct bytes_case {
@@ -140,7 +148,8 @@ void PrintTo(const bytes_case& c, std::ostream* os) { *os << c.name; }
 mm::palette bytes_palette()
 {
     mm::palette colours(256);
-    for (unsigned i = 0; i < 256; ++i) colours[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
+    for (unsigned i = 0; i < 256; ++i)
+        colours[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
     colours[1] = {255, 0, 0};
     colours[2] = {8, 0, 0};  // red level 1: a one-colour word would be 8400h, a skip
     return colours;
@@ -155,7 +164,8 @@ mm::indexed_picture flags_1234h_block()
                                 {0xAA, 0xAA, 0xBB, 0xBB},
                                 {0xBB, 0xBB, 0xAA, 0xBB}};
     for (uint32_t y = 0; y < 4; ++y)
-        for (uint32_t x = 0; x < 4; ++x) p.at(x, y) = rows[y][x];
+        for (uint32_t x = 0; x < 4; ++x)
+            p.at(x, y) = rows[y][x];
     return p;
 }
 
@@ -178,7 +188,8 @@ TEST_P(msvc_bytes, match_the_hand_worked_codes)
     else
         encoder = std::make_unique<mm::msvc16_encoder>(exact);
     mm::bytes last;
-    for (size_t n = 0; n < source.frame_count(); ++n) last = encoder->encode(source, n).data;
+    for (size_t n = 0; n < source.frame_count(); ++n)
+        last = encoder->encode(source, n).data;
     EXPECT_EQ(last, c.last_frame);
 }
 
@@ -186,27 +197,55 @@ INSTANTIATE_TEST_SUITE_P(
     cases, msvc_bytes,
     testing::Values(
         // 7C00h (full red) with the one-colour mark, then the end code.
-        bytes_case{"one_colour_16", false, 4, 4, {mm::indexed_picture(4, 4, 1)}, {0x00, 0xFC, 0x00, 0x00}},
+        bytes_case{
+            "one_colour_16", false, 4, 4, {mm::indexed_picture(4, 4, 1)}, {0x00, 0xFC, 0x00, 0x00}},
         // 8400h would be a skip: two colours, both 0400h, flags 7FFFh.
-        bytes_case{"one_colour_red_level_1", false, 4, 4, {mm::indexed_picture(4, 4, 2)},
+        bytes_case{"one_colour_red_level_1",
+                   false,
+                   4,
+                   4,
+                   {mm::indexed_picture(4, 4, 2)},
                    {0xFF, 0x7F, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00}},
-        bytes_case{"one_colour_8", true, 4, 4, {mm::indexed_picture(4, 4, 0x55)}, {0x55, 0x80, 0x00, 0x00}},
-        bytes_case{"two_colours_8", true, 4, 4, {flags_1234h_block()}, {0x34, 0x12, 0xAA, 0xBB, 0x00, 0x00}},
+        bytes_case{"one_colour_8",
+                   true,
+                   4,
+                   4,
+                   {mm::indexed_picture(4, 4, 0x55)},
+                   {0x55, 0x80, 0x00, 0x00}},
+        bytes_case{"two_colours_8",
+                   true,
+                   4,
+                   4,
+                   {flags_1234h_block()},
+                   {0x34, 0x12, 0xAA, 0xBB, 0x00, 0x00}},
         // Blocks 0-2 (bottom row) and 3 unchanged: a run of 4 across the row end, the new
         // white block, then the last block's skip, needed before 0000h can end the frame.
-        bytes_case{"skip_across_the_row_end_16", false, 12, 8,
+        bytes_case{"skip_across_the_row_end_16",
+                   false,
+                   12,
+                   8,
                    {changed_top_middle(0x40), changed_top_middle(0xFF)},
                    {0x04, 0x84, 0xFF, 0xFF, 0x01, 0x84, 0x00, 0x00}},
         // The 8-bit form ends at 0000h wherever it stands: no trailing skip.
-        bytes_case{"skip_across_the_row_end_8", true, 12, 8,
+        bytes_case{"skip_across_the_row_end_8",
+                   true,
+                   12,
+                   8,
                    {changed_top_middle(0x40), changed_top_middle(0xFF)},
                    {0x04, 0x84, 0xFF, 0x80, 0x00, 0x00}},
         // 32 x 33 = 1056 blocks: 1023 in one word (87FFh), 33 in the next.
-        bytes_case{"long_skip_16", false, 128, 132,
+        bytes_case{"long_skip_16",
+                   false,
+                   128,
+                   132,
                    {mm::indexed_picture(128, 132, 9), mm::indexed_picture(128, 132, 9)},
                    {0xFF, 0x87, 0x21, 0x84, 0x00, 0x00}},
-        bytes_case{"long_skip_8", true, 128, 132,
-                   {mm::indexed_picture(128, 132, 9), mm::indexed_picture(128, 132, 9)}, {0x00, 0x00}}),
+        bytes_case{"long_skip_8",
+                   true,
+                   128,
+                   132,
+                   {mm::indexed_picture(128, 132, 9), mm::indexed_picture(128, 132, 9)},
+                   {0x00, 0x00}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(msvc_frames, eight_colour_words_keep_their_marks)
@@ -221,7 +260,8 @@ TEST(msvc_frames, eight_colour_words_keep_their_marks)
             const uint32_t q = 2 * ((y % 4) >= 2) + ((x % 4) >= 2);
             p.at(x, y) = uint8_t(16 * q + (random() % 2) + 2 * (x / 4 % 4));
         }
-    mm::picture_frames source(std::vector<mm::indexed_picture>{p}, test_pictures::distinct_palette());
+    mm::picture_frames source(std::vector<mm::indexed_picture>{p},
+                              test_pictures::distinct_palette());
     mm::block_coder_settings exact;
     exact.quality = 100;
     for (bool eight_bit : {true, false}) {
@@ -233,7 +273,8 @@ TEST(msvc_frames, eight_colour_words_keep_their_marks)
         decoded_movie movie = run(*encoder, source);
         ASSERT_EQ(movie.results[0].fault, "");
         size_t eight = 0;
-        for (block_kind kind : movie.results[0].kinds) eight += kind == block_kind::eight;
+        for (block_kind kind : movie.results[0].kinds)
+            eight += kind == block_kind::eight;
         EXPECT_GT(eight, 200u) << (eight_bit ? "8-bit" : "16-bit");
         const std::vector<uint16_t> expected =
             eight_bit ? indices_of(p) : words_of(mm::to_rgb(p, test_pictures::distinct_palette()));
@@ -250,7 +291,8 @@ struct tolerance_case {
 
 void PrintTo(const tolerance_case& c, std::ostream* os)
 {
-    *os << (c.eight_bit ? "8-bit" : "16-bit") << " tolerance " << c.tolerance << " change " << c.change;
+    *os << (c.eight_bit ? "8-bit" : "16-bit") << " tolerance " << c.tolerance << " change "
+        << c.change;
 }
 
 class msvc_tolerance : public testing::TestWithParam<tolerance_case> {};
@@ -260,10 +302,13 @@ TEST_P(msvc_tolerance, skips_blocks_that_stay_within_it)
     const tolerance_case& c = GetParam();
     // A gray picture at 80 (5-bit level 10) and the same moved by the change.
     mm::palette grays(256);
-    for (unsigned i = 0; i < 256; ++i) grays[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
-    mm::indexed_picture first = test_pictures::with_rectangle(mm::indexed_picture(16, 8, 80), 0, 0, 8, 4, uint8_t(160));
+    for (unsigned i = 0; i < 256; ++i)
+        grays[i] = {uint8_t(i), uint8_t(i), uint8_t(i)};
+    mm::indexed_picture first =
+        test_pictures::with_rectangle(mm::indexed_picture(16, 8, 80), 0, 0, 8, 4, uint8_t(160));
     mm::indexed_picture second = first;
-    for (uint8_t& p : second.pixels) p = uint8_t(p + c.change);
+    for (uint8_t& p : second.pixels)
+        p = uint8_t(p + c.change);
     mm::picture_frames source(std::vector<mm::indexed_picture>{first, second}, grays);
     mm::block_coder_settings settings;
     settings.tolerance = c.tolerance;
@@ -274,15 +319,17 @@ TEST_P(msvc_tolerance, skips_blocks_that_stay_within_it)
         encoder = std::make_unique<mm::msvc16_encoder>(settings);
     decoded_movie movie = run(*encoder, source);
     ASSERT_EQ(movie.results[1].fault, "");
-    for (block_kind kind : movie.results[1].kinds) EXPECT_EQ(kind == block_kind::skip, c.skipped);
+    for (block_kind kind : movie.results[1].kinds)
+        EXPECT_EQ(kind == block_kind::skip, c.skipped);
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, msvc_tolerance,
-                         testing::Values(tolerance_case{true, 0, 0, true}, tolerance_case{true, 0, 1, false},
-                                         tolerance_case{true, 3, 3, true}, tolerance_case{true, 3, 4, false},
-                                         // One 5-bit level (80 to 88) is 8 of 255 on the screen.
-                                         tolerance_case{false, 0, 7, true}, tolerance_case{false, 7, 8, false},
-                                         tolerance_case{false, 8, 8, true}));
+INSTANTIATE_TEST_SUITE_P(
+    cases, msvc_tolerance,
+    testing::Values(tolerance_case{true, 0, 0, true}, tolerance_case{true, 0, 1, false},
+                    tolerance_case{true, 3, 3, true}, tolerance_case{true, 3, 4, false},
+                    // One 5-bit level (80 to 88) is 8 of 255 on the screen.
+                    tolerance_case{false, 0, 7, true}, tolerance_case{false, 7, 8, false},
+                    tolerance_case{false, 8, 8, true}));
 
 // The error a quality allows a block, as the header states it: 0.32 levels of 255 a
 // channel for each point below 100, squared, over three channels and 16 pixels.
@@ -311,7 +358,8 @@ TEST(msvc_quality, lower_quality_gives_smaller_frames_within_its_error)
         double error = 0;
         for (size_t i = 0; i < source.size(); ++i)
             for (int shift : {10, 5, 0}) {
-                const double d = 8.0 * (((source[i] >> shift) & 31) - ((movie.pictures[0][i] >> shift) & 31));
+                const double d =
+                    8.0 * (((source[i] >> shift) & 31) - ((movie.pictures[0][i] >> shift) & 31));
                 error += d * d;
             }
         const double blocks = double(source.size()) / 16;
@@ -334,11 +382,13 @@ TEST(msvc_quality, eight_bit_blocks_take_fewer_colours_at_lower_quality)
         decoded_movie movie = run(encoder, pattern);
         ASSERT_EQ(movie.results[0].fault, "");
         size_t one_colour = 0;
-        for (block_kind kind : movie.results[0].kinds) one_colour += kind == block_kind::one;
+        for (block_kind kind : movie.results[0].kinds)
+            one_colour += kind == block_kind::one;
         EXPECT_GE(one_colour, previous_one_colour) << "quality " << quality;
         previous_one_colour = one_colour;
         // Every index drawn is one of the palette's: nothing but entries reach the screen.
-        for (uint16_t index : movie.pictures[0]) ASSERT_LT(index, colours.size());
+        for (uint16_t index : movie.pictures[0])
+            ASSERT_LT(index, colours.size());
     }
     EXPECT_GT(previous_one_colour, 0u);
 }
@@ -346,15 +396,18 @@ TEST(msvc_quality, eight_bit_blocks_take_fewer_colours_at_lower_quality)
 TEST(msvc_sizes, refuse_pictures_that_are_not_whole_blocks)
 {
     for (auto [w, h] : {std::pair{6u, 4u}, std::pair{4u, 6u}, std::pair{2u, 2u}}) {
-        mm::picture_frames source(std::vector<mm::indexed_picture>{mm::indexed_picture(w, h)}, mm::cube_palette());
+        mm::picture_frames source(std::vector<mm::indexed_picture>{mm::indexed_picture(w, h)},
+                                  mm::cube_palette());
         mm::msvc16_encoder sixteen;
         mm::msvc8_encoder eight;
-        for (mm::frame_encoder* encoder : {static_cast<mm::frame_encoder*>(&sixteen), static_cast<mm::frame_encoder*>(&eight)}) {
+        for (mm::frame_encoder* encoder :
+             {static_cast<mm::frame_encoder*>(&sixteen), static_cast<mm::frame_encoder*>(&eight)}) {
             try {
                 mm::movie_from_source(source, *encoder);
                 ADD_FAILURE() << w << " x " << h << " was accepted";
             } catch (const std::invalid_argument& e) {
-                EXPECT_NE(std::string(e.what()).find("multiples of 4"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("multiples of 4"), std::string::npos)
+                    << e.what();
             }
         }
     }

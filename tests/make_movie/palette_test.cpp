@@ -11,7 +11,8 @@ TEST(cube_palette, every_entry_reduces_back_to_its_own_index)
 {
     mm::palette cube = mm::cube_palette();
     ASSERT_EQ(cube.size(), 256u);
-    for (unsigned i = 0; i < 256; ++i) EXPECT_EQ(mm::cube_index(cube[i]), i) << "entry " << i;
+    for (unsigned i = 0; i < 256; ++i)
+        EXPECT_EQ(mm::cube_index(cube[i]), i) << "entry " << i;
 }
 
 TEST(cube_palette, primaries_sit_at_the_cube_corners)
@@ -53,8 +54,9 @@ TEST_P(palette_change_record, encodes)
     EXPECT_EQ(mm::encode(GetParam().change), GetParam().expected);
 }
 
-mm::palette_change make_change(uint8_t first, mm::palette entries, std::optional<uint8_t> count = {},
-                               uint16_t flags = 0, uint8_t entry_flags = 0)
+mm::palette_change make_change(uint8_t first, mm::palette entries,
+                               std::optional<uint8_t> count = {}, uint16_t flags = 0,
+                               uint8_t entry_flags = 0)
 {
     mm::palette_change c;
     c.first = first;
@@ -66,17 +68,19 @@ mm::palette_change make_change(uint8_t first, mm::palette entries, std::optional
 }
 
 // Byte 0 first register, byte 1 count, bytes 2-3 flags, then red, green, blue, flags.
-INSTANTIATE_TEST_SUITE_P(
-    cases, palette_change_record,
-    testing::Values(
-        change_case{"two_entries", make_change(16, {{1, 2, 3}, {4, 5, 6}}),
-                    {16, 2, 0, 0, 1, 2, 3, 0, 4, 5, 6, 0}},
-        change_case{"flags_words", make_change(0, {{9, 8, 7}}, {}, 0x1234, 0x55),
-                    {0, 1, 0x34, 0x12, 9, 8, 7, 0x55}},
-        change_case{"count_claims_more_than_written", make_change(3, {{1, 1, 1}}, 200),
-                    {3, 200, 0, 0, 1, 1, 1, 0}},
-        change_case{"no_entries", make_change(5, {}), {5, 0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(cases, palette_change_record,
+                         testing::Values(change_case{"two_entries",
+                                                     make_change(16, {{1, 2, 3}, {4, 5, 6}}),
+                                                     {16, 2, 0, 0, 1, 2, 3, 0, 4, 5, 6, 0}},
+                                         change_case{"flags_words",
+                                                     make_change(0, {{9, 8, 7}}, {}, 0x1234, 0x55),
+                                                     {0, 1, 0x34, 0x12, 9, 8, 7, 0x55}},
+                                         change_case{"count_claims_more_than_written",
+                                                     make_change(3, {{1, 1, 1}}, 200),
+                                                     {3, 200, 0, 0, 1, 1, 1, 0}},
+                                         change_case{
+                                             "no_entries", make_change(5, {}), {5, 0, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(palette_change_record, full_palette_counts_as_zero)
 {

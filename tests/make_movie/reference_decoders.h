@@ -16,8 +16,8 @@ using byte_block = std::vector<uint8_t>;
 enum class block_kind : uint8_t { none, skip, one, two, eight };
 
 struct msvc_result {
-    std::string fault;                   // empty when the frame decoded cleanly
-    std::vector<block_kind> kinds;       // per block, bottom block row first
+    std::string fault;              // empty when the frame decoded cleanly
+    std::vector<block_kind> kinds;  // per block, bottom block row first
 };
 
 // Pixel (c, r) of a block, r counted from the block's bottom, in a top-down picture.
@@ -32,7 +32,8 @@ inline size_t block_pixel(uint32_t width, uint32_t height, uint32_t block, int k
 inline int colour_number(uint16_t flags, int k, bool eight)
 {
     const int pick = (flags >> k) & 1 ? 0 : 1;
-    if (!eight) return pick;
+    if (!eight)
+        return pick;
     return 4 * ((k / 4) >= 2) + 2 * ((k % 4) >= 2) + pick;
 }
 
@@ -55,7 +56,8 @@ msvc_result decode_msvc(const byte_block& data, uint32_t width, uint32_t height,
     size_t at = 0;
     uint32_t block = 0;
     auto word = [&](uint16_t& w) {
-        if (data.size() - at < 2) return false;
+        if (data.size() - at < 2)
+            return false;
         w = uint16_t(data[at] | data[at + 1] << 8);
         at += 2;
         return true;
@@ -63,11 +65,13 @@ msvc_result decode_msvc(const byte_block& data, uint32_t width, uint32_t height,
     auto colours = [&](int count, Pixel* out) {
         for (int i = 0; i < count; ++i) {
             if (eight_bit) {
-                if (at >= data.size()) return false;
+                if (at >= data.size())
+                    return false;
                 out[i] = Pixel(data[at++]);
             } else {
                 uint16_t w;
-                if (!word(w)) return false;
+                if (!word(w))
+                    return false;
                 out[i] = Pixel(w);
             }
         }
@@ -83,7 +87,8 @@ msvc_result decode_msvc(const byte_block& data, uint32_t width, uint32_t height,
         const bool end = w == 0 && (eight_bit || block >= blocks);
         if (end) {
             // The rest of the picture stays as it was, as if skipped.
-            for (uint32_t i = block; i < blocks; ++i) result.kinds[i] = block_kind::skip;
+            for (uint32_t i = block; i < blocks; ++i)
+                result.kinds[i] = block_kind::skip;
             break;
         }
         if (block >= blocks) {
@@ -93,10 +98,12 @@ msvc_result decode_msvc(const byte_block& data, uint32_t width, uint32_t height,
         if (high >= 0x84 && high <= 0x87) {
             const uint32_t n = uint32_t(high - 0x84) * 256 + (w & 0xFF);
             if (n == 0 || n > blocks - block) {
-                result.fault = "a skip of " + std::to_string(n) + " at block " + std::to_string(block);
+                result.fault =
+                    "a skip of " + std::to_string(n) + " at block " + std::to_string(block);
                 return result;
             }
-            for (uint32_t i = 0; i < n; ++i) result.kinds[block++] = block_kind::skip;
+            for (uint32_t i = 0; i < n; ++i)
+                result.kinds[block++] = block_kind::skip;
             continue;
         }
         Pixel c[8] = {};
@@ -104,25 +111,31 @@ msvc_result decode_msvc(const byte_block& data, uint32_t width, uint32_t height,
         if (eight_bit) {
             if (high >= 0x90) {
                 kind = block_kind::eight;
-                if (!colours(8, c)) return cut(result);
+                if (!colours(8, c))
+                    return cut(result);
             } else if (high >= 0x80) {
                 kind = block_kind::one;
                 c[0] = Pixel(w & 0xFF);
             } else {
                 kind = block_kind::two;
-                if (!colours(2, c)) return cut(result);
+                if (!colours(2, c))
+                    return cut(result);
             }
         } else if (high >= 0x80) {
             kind = block_kind::one;
             c[0] = Pixel(w & 0x7FFF);
         } else {
-            if (data.size() - at < 2) return cut(result);
+            if (data.size() - at < 2)
+                return cut(result);
             kind = data[at + 1] & 0x80 ? block_kind::eight : block_kind::two;
-            if (!colours(kind == block_kind::eight ? 8 : 2, c)) return cut(result);
-            for (Pixel& p : c) p = Pixel(p & 0x7FFF);
+            if (!colours(kind == block_kind::eight ? 8 : 2, c))
+                return cut(result);
+            for (Pixel& p : c)
+                p = Pixel(p & 0x7FFF);
         }
         for (int k = 0; k < 16; ++k) {
-            const int number = kind == block_kind::one ? 0 : colour_number(w, k, kind == block_kind::eight);
+            const int number =
+                kind == block_kind::one ? 0 : colour_number(w, k, kind == block_kind::eight);
             picture[block_pixel(width, height, block, k)] = c[number];
         }
         result.kinds[block++] = kind;
@@ -130,7 +143,8 @@ msvc_result decode_msvc(const byte_block& data, uint32_t width, uint32_t height,
     if (result.fault.empty() && at < data.size())
         result.fault = std::to_string(data.size() - at) + " bytes after the end code";
     if (result.fault.empty() && block < blocks && !eight_bit)
-        result.fault = "the frame ends after " + std::to_string(block) + " of " + std::to_string(blocks) + " blocks";
+        result.fault = "the frame ends after " + std::to_string(block) + " of " +
+                       std::to_string(blocks) + " blocks";
     return result;
 }
 
@@ -142,18 +156,21 @@ inline std::string decode_rle8(const byte_block& data, uint32_t width, uint32_t 
     size_t at = 0;
     uint32_t x = 0, row = 0;  // row counted from the bottom
     auto put = [&](uint8_t index) {
-        if (x >= width || row >= height) return false;
+        if (x >= width || row >= height)
+            return false;
         picture[size_t(height - 1 - row) * width + x] = index;
         ++x;
         return true;
     };
     for (;;) {
-        if (data.size() - at < 2) return "the data ends without an end of bitmap";
+        if (data.size() - at < 2)
+            return "the data ends without an end of bitmap";
         const uint8_t n = data[at], m = data[at + 1];
         at += 2;
         if (n > 0) {
             for (int i = 0; i < n; ++i)
-                if (!put(m)) return "a run leaves the picture at row " + std::to_string(row);
+                if (!put(m))
+                    return "a run leaves the picture at row " + std::to_string(row);
             continue;
         }
         if (m == 0) {
@@ -162,21 +179,27 @@ inline std::string decode_rle8(const byte_block& data, uint32_t width, uint32_t 
         } else if (m == 1) {
             break;
         } else if (m == 2) {
-            if (data.size() - at < 2) return "a delta runs past the data";
+            if (data.size() - at < 2)
+                return "a delta runs past the data";
             x += data[at];
             row += data[at + 1];
             at += 2;
-            if (x > width || row > height) return "a delta leaves the picture";
+            if (x > width || row > height)
+                return "a delta leaves the picture";
         } else {
             const size_t room = size_t(m) + (m % 2);
-            if (data.size() - at < room) return "an absolute run runs past the data";
+            if (data.size() - at < room)
+                return "an absolute run runs past the data";
             for (int i = 0; i < m; ++i)
-                if (!put(data[at + i])) return "an absolute run leaves the picture";
-            if (m % 2 && data[at + m] != 0) return "a pad byte that is not 0";
+                if (!put(data[at + i]))
+                    return "an absolute run leaves the picture";
+            if (m % 2 && data[at + m] != 0)
+                return "a pad byte that is not 0";
             at += room;
         }
     }
-    if (at != data.size()) return std::to_string(data.size() - at) + " bytes after the end of bitmap";
+    if (at != data.size())
+        return std::to_string(data.size() - at) + " bytes after the end of bitmap";
     return "";
 }
 
@@ -188,7 +211,8 @@ inline yvu9_planes split_yvu9(const byte_block& data, uint32_t width, uint32_t h
 {
     const size_t luma = size_t(width) * height, chroma = luma / 16;
     yvu9_planes p;
-    if (data.size() != luma + 2 * chroma) return p;
+    if (data.size() != luma + 2 * chroma)
+        return p;
     p.y.assign(data.begin(), data.begin() + long(luma));
     p.v.assign(data.begin() + long(luma), data.begin() + long(luma + chroma));
     p.u.assign(data.begin() + long(luma + chroma), data.end());

@@ -30,7 +30,8 @@ mm::rgb_picture picture(uint32_t n)
 {
     mm::rgb_picture p(width, height);
     for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) p.at(x, y) = {uint8_t(20 * x + n), uint8_t(50 * y), uint8_t(7 * n)};
+        for (uint32_t x = 0; x < width; ++x)
+            p.at(x, y) = {uint8_t(20 * x + n), uint8_t(50 * y), uint8_t(7 * n)};
     return p;
 }
 
@@ -39,7 +40,8 @@ mm::bytes reversed_rows(const mm::bytes& frame, size_t stride)
 {
     mm::bytes out;
     for (size_t row = frame.size() / stride; row-- > 0;)
-        out.insert(out.end(), frame.begin() + long(row * stride), frame.begin() + long((row + 1) * stride));
+        out.insert(out.end(), frame.begin() + long(row * stride),
+                   frame.begin() + long((row + 1) * stride));
     return out;
 }
 
@@ -59,13 +61,16 @@ input_video top_down_24()
     f.height = height;
     f.bit_count = 24;
     f.handler = mm::fourcc(0, 0, 0, 0);
-    return {f, -int32_t(height), [](uint32_t n) { return reversed_rows(mm::encode_dib24(picture(n)), mm::dib_stride(width, 24)); }};
+    return {f, -int32_t(height), [](uint32_t n) {
+                return reversed_rows(mm::encode_dib24(picture(n)), mm::dib_stride(width, 24));
+            }};
 }
 
 // An ffmpeg-like file: the chunks bare in 'movi', sound in chunks of its own size, INFO and
 // JUNK at the top, an odml list and JUNK in the header list, an 'ix00' index chunk and an
 // idx1, then an AVIX extension with the last frame and sound.
-mm::bytes ffmpeg_like(const input_video& video, size_t frames, std::optional<mm::audio_format> sound_format,
+mm::bytes ffmpeg_like(const input_video& video, size_t frames,
+                      std::optional<mm::audio_format> sound_format,
                       std::vector<mm::bytes>& sound_chunks, size_t sound_chunk_bytes = 1500)
 {
     mm::movie m;
@@ -76,7 +81,8 @@ mm::bytes ffmpeg_like(const input_video& video, size_t frames, std::optional<mm:
     v.edit_bitmap_header = [bitmap_height](mm::bitmap_info_header& h) { h.height = bitmap_height; };
     v.extra_chunks.push_back(mm::junk(24));
     m.streams.push_back(std::move(v));
-    if (sound_format) m.streams.push_back(mm::audio_stream(*sound_format));
+    if (sound_format)
+        m.streams.push_back(mm::audio_stream(*sound_format));
     for (size_t n = 0; n + 1 < frames; ++n) {
         mm::record r;
         r.chunks.push_back(mm::data_chunk(0, "dc", video.frame(uint32_t(n))));
@@ -87,9 +93,11 @@ mm::bytes ffmpeg_like(const input_video& video, size_t frames, std::optional<mm:
             }
         m.records.push_back(std::move(r));
     }
-    m.extras.push_back({mm::place::hdrl_end, mm::list("odml", {mm::chunk("dmlh", mm::bytes(248, 0))})});
+    m.extras.push_back(
+        {mm::place::hdrl_end, mm::list("odml", {mm::chunk("dmlh", mm::bytes(248, 0))})});
     m.extras.push_back({mm::place::hdrl_end, mm::junk(16)});
-    m.extras.push_back({mm::place::after_hdrl, mm::list("INFO", {mm::chunk("ISFT", {'L', 'a', 'v', 'f', 0})})});
+    m.extras.push_back(
+        {mm::place::after_hdrl, mm::list("INFO", {mm::chunk("ISFT", {'L', 'a', 'v', 'f', 0})})});
     m.extras.push_back({mm::place::before_movi, mm::junk(100)});
     m.extras.push_back({mm::place::movi_end, mm::chunk("ix00", mm::bytes(32, 0))});
     mm::bytes file = mm::to_bytes(m);
@@ -114,7 +122,8 @@ parsed_chunk parse_clean(const mm::bytes& data)
 const parsed_chunk& child(const parsed_chunk& parent, const std::string& name)
 {
     const parsed_chunk* c = parent.child(name);
-    if (!c) throw std::runtime_error("no " + name);
+    if (!c)
+        throw std::runtime_error("no " + name);
     return *c;
 }
 
@@ -166,26 +175,31 @@ TEST(rewrap_structure, one_rec_list_a_frame_and_only_what_the_player_reads)
             EXPECT_EQ(names, (std::vector<std::string>{"01wb"})) << "record " << n;
         } else {
             ASSERT_EQ(names.back(), "00db") << "record " << n;
-            EXPECT_EQ(rec.children.back().body, mm::encode_dib24(picture(uint32_t(n - 8)))) << "frame " << n - 8;
+            EXPECT_EQ(rec.children.back().body, mm::encode_dib24(picture(uint32_t(n - 8))))
+                << "frame " << n - 8;
             EXPECT_LE(names.size(), 2u) << "record " << n;
         }
         if (names.size() == 2 || n < 8) {
             EXPECT_EQ(names[0], "01wb");
-            sound_out.insert(sound_out.end(), rec.children[0].body.begin(), rec.children[0].body.end());
+            sound_out.insert(sound_out.end(), rec.children[0].body.begin(),
+                             rec.children[0].body.end());
             sound_sizes.push_back(rec.children[0].body.size());
             largest_sound = std::max(largest_sound, rec.children[0].body.size());
         }
     }
 
-    const mm::bytes sound_in = std::accumulate(sound_chunks.begin(), sound_chunks.end(), mm::bytes(),
-                                               [](mm::bytes all, const mm::bytes& b) { all.insert(all.end(), b.begin(), b.end()); return all; });
+    const mm::bytes sound_in = std::accumulate(sound_chunks.begin(), sound_chunks.end(),
+                                               mm::bytes(), [](mm::bytes all, const mm::bytes& b) {
+                                                   all.insert(all.end(), b.begin(), b.end());
+                                                   return all;
+                                               });
     EXPECT_EQ(sound_out, sound_in);
     EXPECT_EQ(sound_sizes, mm::sound_chunk_sizes(sound_in.size(), 1, 11025, period, 0));
     EXPECT_EQ(sound_sizes.at(0), 1103u);
 
     const auto& audio_strh = hdrl.children[2].children[0].body;
     EXPECT_EQ(riff_test::text4(audio_strh, 0), "auds");
-    EXPECT_EQ(le32(audio_strh, 16), 8u);                                  // dwInitialFrames
+    EXPECT_EQ(le32(audio_strh, 16), 8u);                                 // dwInitialFrames
     EXPECT_EQ(le32(audio_strh, 36), largest_sound + largest_sound % 2);  // dwSuggestedBufferSize
 }
 
@@ -208,16 +222,19 @@ TEST(rewrap_structure, the_lead_can_be_given_and_is_kept_playable)
     std::vector<mm::bytes> big_chunks;
     mm::rewrap_result shortened = mm::rewrap(ffmpeg_like(top_down_24(), 40, big, big_chunks, 6000));
     EXPECT_EQ(shortened.initial_frames, 6u);
-    EXPECT_NE(std::find(shortened.notes.begin(), shortened.notes.end(),
-                        "the sound's lead cut to 6 frames, so that it fits a player's sound buffer"),
-              shortened.notes.end());
+    EXPECT_NE(
+        std::find(shortened.notes.begin(), shortened.notes.end(),
+                  "the sound's lead cut to 6 frames, so that it fits a player's sound buffer"),
+        shortened.notes.end());
 
     // A lead asked for that a player cannot buffer is written, with a warning.
     options.initial_frames = 8;
-    mm::rewrap_result too_long = mm::rewrap(ffmpeg_like(top_down_24(), 40, big, big_chunks, 6000), options);
+    mm::rewrap_result too_long =
+        mm::rewrap(ffmpeg_like(top_down_24(), 40, big, big_chunks, 6000), options);
     EXPECT_EQ(too_long.initial_frames, 8u);
     ASSERT_FALSE(too_long.notes.empty());
-    EXPECT_NE(too_long.notes.back().find("frames may be dropped"), std::string::npos) << too_long.notes.back();
+    EXPECT_NE(too_long.notes.back().find("frames may be dropped"), std::string::npos)
+        << too_long.notes.back();
 }
 
 TEST(rewrap_structure, palette_changes_stay_ahead_of_their_frame)
@@ -238,13 +255,16 @@ TEST(rewrap_structure, palette_changes_stay_ahead_of_their_frame)
     change.entries = {{1, 2, 3}};
     for (uint8_t n = 0; n < 3; ++n) {
         mm::record r;
-        if (n == 1) r.chunks.push_back(mm::palette_change_chunk(0, change));
-        r.chunks.push_back(mm::data_chunk(0, "dc", {n, n, n, n, uint8_t(n + 10), uint8_t(n + 10), uint8_t(n + 10), uint8_t(n + 10)}));
+        if (n == 1)
+            r.chunks.push_back(mm::palette_change_chunk(0, change));
+        r.chunks.push_back(mm::data_chunk(
+            0, "dc",
+            {n, n, n, n, uint8_t(n + 10), uint8_t(n + 10), uint8_t(n + 10), uint8_t(n + 10)}));
         m.records.push_back(std::move(r));
     }
     const parsed_chunk root = parse_clean(mm::rewrap(mm::to_bytes(m)).file);
     const parsed_chunk& hdrl = child(root, "hdrl");
-    EXPECT_EQ(hdrl.children.size(), 2u);  // no sound stream
+    EXPECT_EQ(hdrl.children.size(), 2u);                                 // no sound stream
     EXPECT_EQ(child(hdrl.children[1], "strf").body.size(), 40u + 1024);  // the palette kept
     const parsed_chunk& movi = child(root, "movi");
     ASSERT_EQ(movi.children.size(), 3u);
@@ -260,7 +280,7 @@ struct kind_case {
     uint32_t compression;
     uint16_t bit_count;
     int32_t bitmap_height;
-    std::function<mm::bytes(uint32_t)> frame;     // as stored in the input
+    std::function<mm::bytes(uint32_t)> frame;  // as stored in the input
     const char* chunk_id;
     const char* handler_out;
     std::function<mm::bytes(uint32_t)> expected;  // as the output holds it
@@ -294,14 +314,16 @@ TEST_P(rewrap_kinds, frames_get_the_chunk_type_and_handler_the_player_reads)
     video.bitmap_height = c.bitmap_height;
     video.frame = c.frame;
     std::vector<mm::bytes> no_sound;
-    const parsed_chunk root = parse_clean(mm::rewrap(ffmpeg_like(video, 3, std::nullopt, no_sound)).file);
+    const parsed_chunk root =
+        parse_clean(mm::rewrap(ffmpeg_like(video, 3, std::nullopt, no_sound)).file);
     const parsed_chunk& strl = child(child(root, "hdrl"), "strl");
     EXPECT_EQ(riff_test::text4(child(strl, "strh").body, 4), c.handler_out);
     EXPECT_GT(int32_t(le32(child(strl, "strf").body, 8)), 0);
     const parsed_chunk& movi = child(root, "movi");
     ASSERT_EQ(movi.children.size(), 3u);
     for (uint32_t n = 0; n < 3; ++n) {
-        ASSERT_EQ(movi.children[n].child_names(), (std::vector<std::string>{c.chunk_id})) << "frame " << n;
+        ASSERT_EQ(movi.children[n].child_names(), (std::vector<std::string>{c.chunk_id}))
+            << "frame " << n;
         EXPECT_EQ(movi.children[n].children[0].body, c.expected(n)) << "frame " << n;
     }
 }
@@ -310,17 +332,22 @@ const uint32_t cram = mm::fourcc("CRAM").value();
 
 INSTANTIATE_TEST_SUITE_P(
     cases, rewrap_kinds,
-    testing::Values(
-        kind_case{"top_down_24", std::string("\0\0\0\0", 4), 0, 24, -int32_t(height), top_down_24().frame, "00db", "DIB ",
-                  [](uint32_t n) { return mm::encode_dib24(picture(n)); }},
-        kind_case{"bottom_up_16", "DIB ", 0, 16, int32_t(height), [](uint32_t n) { return mm::encode_dib16(picture(n)); },
-                  "00db", "DIB ", [](uint32_t n) { return mm::encode_dib16(picture(n)); }},
-        kind_case{"yvu9", "YVU9", mm::fourcc("YVU9").value(), 9, int32_t(height), yvu9_frame, "00rt", "YVU9", yvu9_frame},
-        kind_case{"yuv9_planes_swapped", "YUV9", mm::fourcc("YUV9").value(), 9, int32_t(height), yuv9_frame, "00rt", "YVU9",
-                  yvu9_frame},
-        kind_case{"rle8_tag_1", std::string("\1\0\0\0", 4), 1, 8, int32_t(height), opaque_frame, "00dc", "RLE ", opaque_frame},
-        kind_case{"cram", "cram", cram, 16, int32_t(height), opaque_frame, "00dc", "MSVC", opaque_frame},
-        kind_case{"cinepak", "cvid", mm::fourcc("cvid").value(), 24, int32_t(height), opaque_frame, "00dc", "cvid", opaque_frame}),
+    testing::Values(kind_case{"top_down_24", std::string("\0\0\0\0", 4), 0, 24, -int32_t(height),
+                              top_down_24().frame, "00db", "DIB ",
+                              [](uint32_t n) { return mm::encode_dib24(picture(n)); }},
+                    kind_case{"bottom_up_16", "DIB ", 0, 16, int32_t(height),
+                              [](uint32_t n) { return mm::encode_dib16(picture(n)); }, "00db",
+                              "DIB ", [](uint32_t n) { return mm::encode_dib16(picture(n)); }},
+                    kind_case{"yvu9", "YVU9", mm::fourcc("YVU9").value(), 9, int32_t(height),
+                              yvu9_frame, "00rt", "YVU9", yvu9_frame},
+                    kind_case{"yuv9_planes_swapped", "YUV9", mm::fourcc("YUV9").value(), 9,
+                              int32_t(height), yuv9_frame, "00rt", "YVU9", yvu9_frame},
+                    kind_case{"rle8_tag_1", std::string("\1\0\0\0", 4), 1, 8, int32_t(height),
+                              opaque_frame, "00dc", "RLE ", opaque_frame},
+                    kind_case{"cram", "cram", cram, 16, int32_t(height), opaque_frame, "00dc",
+                              "MSVC", opaque_frame},
+                    kind_case{"cinepak", "cvid", mm::fourcc("cvid").value(), 24, int32_t(height),
+                              opaque_frame, "00dc", "cvid", opaque_frame}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(rewrap_sound, sixteen_bit_samples_become_eight_bit)
@@ -408,9 +435,11 @@ TEST(rewrap_input, refuses_files_that_hold_no_playable_movie)
     mp3.streams[1].edit_wave_format = [](mm::pcm_wave_format& w) { w.format_tag = 0x55; };
     mm::movie surround = mp3;
     surround.streams[1].edit_wave_format = [](mm::pcm_wave_format& w) { w.channels = 6; };
-    mm::bytes without_movi = mm::to_bytes(mm::riff("AVI ", {mm::list("hdrl", {mm::chunk("avih", mm::bytes(56, 0)),
-                                                                              mm::list("strl", {mm::chunk("strh", mm::bytes{'v', 'i', 'd', 's'}),
-                                                                                                mm::chunk("strf", mm::bytes(40, 0))})})}));
+    mm::bytes without_movi = mm::to_bytes(mm::riff(
+        "AVI ",
+        {mm::list("hdrl", {mm::chunk("avih", mm::bytes(56, 0)),
+                           mm::list("strl", {mm::chunk("strh", mm::bytes{'v', 'i', 'd', 's'}),
+                                             mm::chunk("strf", mm::bytes(40, 0))})})}));
 
     struct bad_case {
         const char* name;
@@ -425,7 +454,8 @@ TEST(rewrap_input, refuses_files_that_hold_no_playable_movie)
     for (const bad_case& c : {
              bad_case{"empty", {}, "not an AVI file"},
              bad_case{"wave", mm::to_bytes(mm::riff("WAVE", {})), "not an AVI file"},
-             bad_case{"no hdrl", mm::to_bytes(mm::riff("AVI ", {mm::list("movi", {})})), "no 'hdrl' list"},
+             bad_case{"no hdrl", mm::to_bytes(mm::riff("AVI ", {mm::list("movi", {})})),
+                      "no 'hdrl' list"},
              bad_case{"no video", mm::to_bytes(no_video), "no video stream"},
              bad_case{"no movi", without_movi, "no 'movi' list"},
              bad_case{"mp3 sound", mm::to_bytes(mp3), "format 85, not PCM"},
@@ -437,7 +467,8 @@ TEST(rewrap_input, refuses_files_that_hold_no_playable_movie)
             mm::rewrap(c.file);
             ADD_FAILURE() << c.name << " was rewrapped";
         } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.name << ": " << e.what();
         }
     }
 }
@@ -445,7 +476,8 @@ TEST(rewrap_input, refuses_files_that_hold_no_playable_movie)
 // ffmpeg's own files, when it is installed.
 TEST(rewrap_ffmpeg, files_ffmpeg_writes_come_out_playable)
 {
-    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+    if (std::system("ffmpeg -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
     const std::filesystem::path dir = scratch_root() / "make_movie_rewrap_ffmpeg";
     std::filesystem::create_directories(dir);
     struct ffmpeg_case {
@@ -453,19 +485,22 @@ TEST(rewrap_ffmpeg, files_ffmpeg_writes_come_out_playable)
         const char* options;
         const char* chunk_id;
     };
-    for (const ffmpeg_case& c : {ffmpeg_case{"pal8", "-c:v rawvideo -pix_fmt pal8 -c:a pcm_s16le", "00db"},
-                                 ffmpeg_case{"msvideo1", "-c:v msvideo1 -c:a pcm_u8 -ac 2", "00dc"}}) {
+    for (const ffmpeg_case& c :
+         {ffmpeg_case{"pal8", "-c:v rawvideo -pix_fmt pal8 -c:a pcm_s16le", "00db"},
+          ffmpeg_case{"msvideo1", "-c:v msvideo1 -c:a pcm_u8 -ac 2", "00dc"}}) {
         const std::filesystem::path in = dir / (std::string(c.name) + ".avi");
-        const std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=64x48:rate=15 "
-                                    "-f lavfi -i sine=frequency=440:sample_rate=22050 -t 2 " +
-                                    std::string(c.options) + " '" + in.string() + "'";
+        const std::string command =
+            "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=64x48:rate=15 "
+            "-f lavfi -i sine=frequency=440:sample_rate=22050 -t 2 " +
+            std::string(c.options) + " '" + in.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const mm::bytes data = read_bytes(in);
         mm::rewrap_result result = mm::rewrap(data);
         EXPECT_EQ(result.frames, 30u) << c.name;
         EXPECT_EQ(result.initial_frames, 11u) << c.name;  // 0.75 s at 15 frames a second
         const parsed_chunk root = parse_clean(result.file);
-        EXPECT_EQ(root.child_names(), (std::vector<std::string>{"LIST:hdrl", "LIST:movi", "idx1"})) << c.name;
+        EXPECT_EQ(root.child_names(), (std::vector<std::string>{"LIST:hdrl", "LIST:movi", "idx1"}))
+            << c.name;
         const parsed_chunk& hdrl = child(root, "hdrl");
         EXPECT_EQ(le32(hdrl.children[2].children[0].body, 16), 11u) << c.name;
         EXPECT_EQ(le16(hdrl.children[2].children[1].body, 14), 8u) << c.name;
@@ -475,14 +510,18 @@ TEST(rewrap_ffmpeg, files_ffmpeg_writes_come_out_playable)
         for (size_t k = 0; k < movi.children.size(); ++k) {
             const parsed_chunk& rec = movi.children[k];
             ASSERT_EQ(rec.list_type, "rec ") << c.name;
-            EXPECT_EQ(rec.children.back().id, k < 11 ? std::string("01wb") : std::string(c.chunk_id)) << c.name;
+            EXPECT_EQ(rec.children.back().id,
+                      k < 11 ? std::string("01wb") : std::string(c.chunk_id))
+                << c.name;
         }
         // Two seconds of sound, in 8 bits.
         size_t sound = 0;
         for (const parsed_chunk& rec : movi.children)
-            if (rec.children[0].id == "01wb") sound += rec.children[0].body.size();
+            if (rec.children[0].id == "01wb")
+                sound += rec.children[0].body.size();
         EXPECT_EQ(sound, result.sound_bytes) << c.name;
-        EXPECT_NEAR(double(sound), 2 * 22050.0 * (c.chunk_id == std::string("00dc") ? 2 : 1), 2000) << c.name;
+        EXPECT_NEAR(double(sound), 2 * 22050.0 * (c.chunk_id == std::string("00dc") ? 2 : 1), 2000)
+            << c.name;
     }
 }
 

@@ -21,7 +21,10 @@ struct layout_case {
     size_t frames;  // of sound to cut
 };
 
-void PrintTo(const layout_case& c, std::ostream* os) { *os << c.channels << " x " << c.rate << " Hz, " << c.micro_sec << " us"; }
+void PrintTo(const layout_case& c, std::ostream* os)
+{
+    *os << c.channels << " x " << c.rate << " Hz, " << c.micro_sec << " us";
+}
 
 class sound_chunks : public testing::TestWithParam<layout_case> {};
 
@@ -29,9 +32,12 @@ TEST_P(sound_chunks, hold_each_frames_time_exactly_rounded)
 {
     const layout_case& c = GetParam();
     // The sample frames up to the end of frame k, rounded to the nearest.
-    auto until = [&](size_t k) { return size_t(std::floor((k + 1) * double(c.micro_sec) * c.rate / 1e6 + 0.5)); };
+    auto until = [&](size_t k) {
+        return size_t(std::floor((k + 1) * double(c.micro_sec) * c.rate / 1e6 + 0.5));
+    };
     const size_t total = until(c.frames - 1) * c.channels;
-    const std::vector<size_t> sizes = mm::sound_chunk_sizes(total, c.channels, c.rate, c.micro_sec, 0);
+    const std::vector<size_t> sizes =
+        mm::sound_chunk_sizes(total, c.channels, c.rate, c.micro_sec, 0);
     EXPECT_EQ(std::accumulate(sizes.begin(), sizes.end(), size_t(0)), total);
     ASSERT_EQ(sizes.size(), c.frames);
     // Chunk j ends where frame j ends.
@@ -43,32 +49,36 @@ TEST_P(sound_chunks, hold_each_frames_time_exactly_rounded)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(cases, sound_chunks,
-                         testing::Values(layout_case{1, 22050, 66667, 40}, layout_case{1, 22050, 33333, 300},
-                                         layout_case{2, 11025, 66667, 50}, layout_case{1, 44100, 41708, 100},
-                                         layout_case{2, 8000, 100000, 7}, layout_case{1, 11025, 100000, 4}));
+INSTANTIATE_TEST_SUITE_P(
+    cases, sound_chunks,
+    testing::Values(layout_case{1, 22050, 66667, 40}, layout_case{1, 22050, 33333, 300},
+                    layout_case{2, 11025, 66667, 50}, layout_case{1, 44100, 41708, 100},
+                    layout_case{2, 8000, 100000, 7}, layout_case{1, 11025, 100000, 4}));
 
 TEST(sound_chunks_by_hand, half_samples_round_up_and_fixed_sizes_end_short)
 {
     // 11025 Hz at 10 frames a second: 1102.5 samples a frame.
-    EXPECT_EQ(mm::sound_chunk_sizes(4410, 1, 11025, 100000, 0), (std::vector<size_t>{1103, 1102, 1103, 1102}));
-    EXPECT_EQ(mm::sound_chunk_sizes(8820, 2, 11025, 100000, 0), (std::vector<size_t>{2206, 2204, 2206, 2204}));
+    EXPECT_EQ(mm::sound_chunk_sizes(4410, 1, 11025, 100000, 0),
+              (std::vector<size_t>{1103, 1102, 1103, 1102}));
+    EXPECT_EQ(mm::sound_chunk_sizes(8820, 2, 11025, 100000, 0),
+              (std::vector<size_t>{2206, 2204, 2206, 2204}));
     // Chunks of a fixed size, odd ones allowed.
-    EXPECT_EQ(mm::sound_chunk_sizes(3500, 1, 11025, 100000, 1001), (std::vector<size_t>{1001, 1001, 1001, 497}));
+    EXPECT_EQ(mm::sound_chunk_sizes(3500, 1, 11025, 100000, 1001),
+              (std::vector<size_t>{1001, 1001, 1001, 497}));
 }
 
 TEST(sound_lead, the_usual_lead_is_cut_to_fit_a_players_buffer_and_bad_ones_are_named)
 {
     struct lead_case {
         uint32_t micro_sec;
-        uint32_t suggested;  // the largest chunk, even
-        uint32_t fitting;    // the lead chosen by default
-        uint32_t given;      // a lead asked for
-        const char* problem; // in what is said of the given lead, or "" when it plays
+        uint32_t suggested;   // the largest chunk, even
+        uint32_t fitting;     // the lead chosen by default
+        uint32_t given;       // a lead asked for
+        const char* problem;  // in what is said of the given lead, or "" when it plays
     };
     for (const lead_case& c : {
-             lead_case{66667, 1470, 11, 11, ""},        // 15 fps, 22050 Hz mono: 16170 bytes ahead
-             lead_case{66667, 5880, 10, 10, ""},        // 15 fps, 44100 Hz stereo: 11 would be 64680
+             lead_case{66667, 1470, 11, 11, ""},  // 15 fps, 22050 Hz mono: 16170 bytes ahead
+             lead_case{66667, 5880, 10, 10, ""},  // 15 fps, 44100 Hz stereo: 11 would be 64680
              lead_case{66667, 5880, 10, 11, "64680 bytes"},
              lead_case{125000, 2756, 6, 40, "frames may be dropped"},
              lead_case{66667, 17640, 3, 12, "frames may be dropped"},  // one chunk holding the lead
@@ -76,7 +86,8 @@ TEST(sound_lead, the_usual_lead_is_cut_to_fit_a_players_buffer_and_bad_ones_are_
              lead_case{1000000, 60000, 1, 1, "silent"},  // a chunk as large as a buffer half
              lead_case{1000000, 59998, 1, 1, ""},
          }) {
-        SCOPED_TRACE(testing::Message() << c.micro_sec << " us, " << c.suggested << " bytes, lead " << c.given);
+        SCOPED_TRACE(testing::Message()
+                     << c.micro_sec << " us, " << c.suggested << " bytes, lead " << c.given);
         EXPECT_EQ(mm::fitting_initial_frames(c.micro_sec, c.suggested), c.fitting);
         const std::string problem = mm::lead_problem(c.given, c.suggested);
         if (*c.problem == 0)
@@ -109,7 +120,8 @@ TEST(sound_in_a_movie, the_lead_in_records_of_its_own_then_a_chunk_opening_each_
     mm::movie m = video_only(3);
     mm::sound track;
     track.samples_per_sec = 11025;
-    for (size_t i = 0; i < 5 * 1103; ++i) track.samples.push_back(uint8_t(i));
+    for (size_t i = 0; i < 5 * 1103; ++i)
+        track.samples.push_back(uint8_t(i));
     mm::sound_layout layout;
     layout.initial_frames = 1;
     mm::add_sound(m, track, layout);
@@ -142,7 +154,8 @@ TEST(sound_in_a_movie, the_lead_in_records_of_its_own_then_a_chunk_opening_each_
     // The odd chunks get their pad bytes and the file stays well formed.
     riff_test::parsed_file file = riff_test::parse(mm::to_bytes(m));
     EXPECT_TRUE(file.faults.empty()) << file.faults.front();
-    EXPECT_EQ(le32(file.root.child("hdrl")->child("avih")->body, 16), 3u);  // frames: the video chunks
+    EXPECT_EQ(le32(file.root.child("hdrl")->child("avih")->body, 16),
+              3u);  // frames: the video chunks
 }
 
 TEST(sound_tones, a_melody_the_same_every_time)
@@ -167,13 +180,15 @@ TEST(sound_tones, a_melody_the_same_every_time)
 
     const mm::sound stereo = mm::tones(0.5, 11025, 2);
     ASSERT_EQ(stereo.samples.size(), 2u * 5513);
-    for (size_t i = 0; i < stereo.samples.size(); i += 2) ASSERT_EQ(stereo.samples[i], stereo.samples[i + 1]);
+    for (size_t i = 0; i < stereo.samples.size(); i += 2)
+        ASSERT_EQ(stereo.samples[i], stereo.samples[i + 1]);
     EXPECT_THROW(mm::tones(1, 22050, 3), std::invalid_argument);
     EXPECT_THROW(mm::tones(1, 0, 1), std::invalid_argument);
 }
 
 // A WAV file from its parts: the fmt body, the samples, and chunks to put before them.
-mm::bytes wav(mm::bytes format, mm::bytes samples, std::vector<mm::node> before = {}, std::optional<uint32_t> data_size = {})
+mm::bytes wav(mm::bytes format, mm::bytes samples, std::vector<mm::node> before = {},
+              std::optional<uint32_t> data_size = {})
 {
     std::vector<mm::node> children = std::move(before);
     children.push_back(mm::chunk("fmt ", std::move(format)));
@@ -183,7 +198,8 @@ mm::bytes wav(mm::bytes format, mm::bytes samples, std::vector<mm::node> before 
     return mm::to_bytes(mm::riff("WAVE", std::move(children)));
 }
 
-mm::bytes pcm_format(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, size_t extra = 0)
+mm::bytes pcm_format(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits,
+                     size_t extra = 0)
 {
     mm::pcm_wave_format f;
     f.format_tag = tag;
@@ -211,10 +227,22 @@ TEST(sound_wav, reads_8_bit_pcm)
     extensible[24] = 1;   // the PCM subformat
     for (const good_case& c : {
              good_case{"mono", wav(pcm_format(1, 1, 11025, 8), {1, 2, 3}), 1, 11025, {1, 2, 3}},
-             good_case{"stereo, odd byte dropped", wav(pcm_format(1, 2, 22050, 8), {1, 2, 3, 4, 5}), 2, 22050, {1, 2, 3, 4}},
+             good_case{"stereo, odd byte dropped",
+                       wav(pcm_format(1, 2, 22050, 8), {1, 2, 3, 4, 5}),
+                       2,
+                       22050,
+                       {1, 2, 3, 4}},
              good_case{"extensible", wav(extensible, {9, 9}), 2, 8000, {9, 9}},
-             good_case{"chunks before, one odd", wav(pcm_format(1, 1, 8000, 8), {7}, {mm::chunk("LIST", {1, 2, 3})}), 1, 8000, {7}},
-             good_case{"data size past the end", wav(pcm_format(1, 1, 8000, 8), {5, 6}, {}, 1000), 1, 8000, {5, 6}},
+             good_case{"chunks before, one odd",
+                       wav(pcm_format(1, 1, 8000, 8), {7}, {mm::chunk("LIST", {1, 2, 3})}),
+                       1,
+                       8000,
+                       {7}},
+             good_case{"data size past the end",
+                       wav(pcm_format(1, 1, 8000, 8), {5, 6}, {}, 1000),
+                       1,
+                       8000,
+                       {5, 6}},
          }) {
         mm::sound s = mm::parse_wav(c.file, c.name);
         EXPECT_EQ(s.channels, c.channels) << c.name;
@@ -236,8 +264,11 @@ TEST(sound_wav, refuses_what_it_cannot_play_with_a_reason)
              bad_case{wav(pcm_format(3, 1, 8000, 8), {0}), "format 3 is not PCM"},
              bad_case{wav(pcm_format(1, 3, 8000, 8), {0}), "3 channels"},
              bad_case{wav(pcm_format(1, 1, 0, 8), {0}), "a sample rate of 0"},
-             bad_case{mm::to_bytes(mm::riff("WAVE", {mm::chunk("fmt ", pcm_format(1, 1, 8000, 8))})), "no 'data' chunk"},
-             bad_case{mm::to_bytes(mm::riff("WAVE", {mm::chunk("data", {1})})), "before the 'fmt ' chunk"},
+             bad_case{
+                 mm::to_bytes(mm::riff("WAVE", {mm::chunk("fmt ", pcm_format(1, 1, 8000, 8))})),
+                 "no 'data' chunk"},
+             bad_case{mm::to_bytes(mm::riff("WAVE", {mm::chunk("data", {1})})),
+                      "before the 'fmt ' chunk"},
              bad_case{mm::to_bytes(mm::riff("WAVE", {mm::chunk("fmt ", {1, 0})})), "damaged"},
          }) {
         try {

@@ -29,7 +29,8 @@ unsigned read_counter(const mm::indexed_picture& p)
 int64_t square_position(const mm::indexed_picture& p)
 {
     for (uint32_t x = 0; x < p.width; ++x)
-        if (p.at(x, p.height / 2) == white) return x;
+        if (p.at(x, p.height / 2) == white)
+            return x;
     return -1;
 }
 
@@ -77,7 +78,8 @@ TEST(test_pattern, corners_differ_so_orientation_shows)
 
 TEST(test_pattern, any_size_from_one_pixel)
 {
-    for (auto [w, h] : {std::pair{1u, 1u}, std::pair{1u, 300u}, std::pair{300u, 1u}, std::pair{3u, 2u}}) {
+    for (auto [w, h] :
+         {std::pair{1u, 1u}, std::pair{1u, 300u}, std::pair{300u, 1u}, std::pair{3u, 2u}}) {
         mm::test_pattern pattern(w, h, 3);
         EXPECT_EQ(pattern.indexed_frame(2).pixels.size(), size_t(w) * h);
         EXPECT_EQ(pattern.rgb_frame(2).pixels.size(), size_t(w) * h);

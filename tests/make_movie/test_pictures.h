@@ -66,16 +66,19 @@ inline mm::indexed_picture noise_indices(uint32_t width, uint32_t height, uint32
 {
     std::mt19937 random(seed);
     mm::indexed_picture picture(width, height);
-    for (uint8_t& p : picture.pixels) p = uint8_t(random());
+    for (uint8_t& p : picture.pixels)
+        p = uint8_t(random());
     return picture;
 }
 
 // A picture that is a copy of another with a rectangle of it replaced by a fill.
 template <typename Picture, typename Pixel>
-Picture with_rectangle(Picture picture, uint32_t left, uint32_t top, uint32_t w, uint32_t h, Pixel fill)
+Picture with_rectangle(Picture picture, uint32_t left, uint32_t top, uint32_t w, uint32_t h,
+                       Pixel fill)
 {
     for (uint32_t y = top; y < top + h && y < picture.height; ++y)
-        for (uint32_t x = left; x < left + w && x < picture.width; ++x) picture.at(x, y) = fill;
+        for (uint32_t x = left; x < left + w && x < picture.width; ++x)
+            picture.at(x, y) = fill;
     return picture;
 }
 

@@ -32,7 +32,8 @@ TEST_P(yvu9_colours, flat_blocks_give_the_bt601_samples)
     mm::bytes frame = mm::encode_yvu9(mm::rgb_picture(8, 4, c.colour));
     reference::yvu9_planes planes = reference::split_yvu9(frame, 8, 4);
     ASSERT_EQ(planes.y.size(), 32u);
-    for (uint8_t y : planes.y) EXPECT_EQ(y, c.y);
+    for (uint8_t y : planes.y)
+        EXPECT_EQ(y, c.y);
     EXPECT_EQ(planes.v, (mm::bytes{c.v, c.v}));
     EXPECT_EQ(planes.u, (mm::bytes{c.u, c.u}));
 }
@@ -58,9 +59,11 @@ TEST(yvu9_layout, planes_follow_each_other_top_row_first)
     mm::bytes frame = mm::encode_yvu9(picture);
     ASSERT_EQ(frame.size(), 64u + 4 + 4);
     for (uint32_t y = 0; y < 8; ++y)
-        for (uint32_t x = 0; x < 8; ++x) EXPECT_EQ(frame[y * 8 + x], picture.at(x, y).red) << x << "," << y;
+        for (uint32_t x = 0; x < 8; ++x)
+            EXPECT_EQ(frame[y * 8 + x], picture.at(x, y).red) << x << "," << y;
     // Grays have no colour difference.
-    for (size_t i = 64; i < frame.size(); ++i) EXPECT_EQ(frame[i], 128);
+    for (size_t i = 64; i < frame.size(); ++i)
+        EXPECT_EQ(frame[i], 128);
 }
 
 TEST(yvu9_layout, chroma_is_the_mean_of_its_block)
@@ -68,7 +71,8 @@ TEST(yvu9_layout, chroma_is_the_mean_of_its_block)
     // Left half of the block red, right half blue: U and V lie midway between theirs.
     mm::rgb_picture picture(4, 4);
     for (uint32_t y = 0; y < 4; ++y)
-        for (uint32_t x = 0; x < 4; ++x) picture.at(x, y) = x < 2 ? mm::rgb{255, 0, 0} : mm::rgb{0, 0, 255};
+        for (uint32_t x = 0; x < 4; ++x)
+            picture.at(x, y) = x < 2 ? mm::rgb{255, 0, 0} : mm::rgb{0, 0, 255};
     reference::yvu9_planes planes = reference::split_yvu9(mm::encode_yvu9(picture), 4, 4);
     ASSERT_EQ(planes.u.size(), 1u);
     EXPECT_NEAR(planes.u[0], (85 + 255) / 2.0, 1);
@@ -85,14 +89,16 @@ TEST(yvu9_layout, smooth_pictures_come_back_through_the_players_inverse)
     mm::rgb_picture picture(16, 8);
     for (uint32_t y = 0; y < 8; ++y)
         for (uint32_t x = 0; x < 16; ++x)
-            picture.at(x, y) = {uint8_t(30 + 12 * (x / 4)), uint8_t(200 - 20 * (y / 4)), uint8_t(90 + 25 * (x / 4))};
+            picture.at(x, y) = {uint8_t(30 + 12 * (x / 4)), uint8_t(200 - 20 * (y / 4)),
+                                uint8_t(90 + 25 * (x / 4))};
     reference::yvu9_planes planes = reference::split_yvu9(mm::encode_yvu9(picture), 16, 8);
     ASSERT_EQ(planes.y.size(), 128u);
     int worst = 0;
     for (uint32_t y = 0; y < 8; ++y)
         for (uint32_t x = 0; x < 16; ++x) {
             const size_t block = (y / 4) * 4 + x / 4;
-            const double l = planes.y[y * 16 + x], u = planes.u[block] - 128.0, v = planes.v[block] - 128.0;
+            const double l = planes.y[y * 16 + x], u = planes.u[block] - 128.0,
+                         v = planes.v[block] - 128.0;
             const double back[3] = {l + 1.4 * v, l - 0.341 * u - 0.71 * v, l + 1.767 * u};
             const mm::rgb c = picture.at(x, y);
             const int source[3] = {c.red, c.green, c.blue};
@@ -108,7 +114,8 @@ TEST(yvu9_layout, refuses_sizes_that_are_not_whole_blocks)
         mm::picture_frames source(std::vector<mm::rgb_picture>{mm::rgb_picture(w, h)});
         mm::yvu9_encoder encoder;
         EXPECT_THROW(encoder.check(source), std::invalid_argument) << w << " x " << h;
-        EXPECT_THROW(mm::encode_yvu9(mm::rgb_picture(w, h)), std::invalid_argument) << w << " x " << h;
+        EXPECT_THROW(mm::encode_yvu9(mm::rgb_picture(w, h)), std::invalid_argument)
+            << w << " x " << h;
     }
 }
 

@@ -76,7 +76,7 @@ TEST_F(console, glyphs_of_printable_characters_differ_and_others_are_blank)
 struct cursor_case {
     int column;
     int row;
-    std::pair<int, int> expected;   // 0-based; (5, 5) is where the test puts it first
+    std::pair<int, int> expected;  // 0-based; (5, 5) is where the test puts it first
 };
 
 class cursor_placement : public console, public testing::WithParamInterface<cursor_case> {};
@@ -88,12 +88,12 @@ TEST_P(cursor_placement, is_one_based_and_ignores_positions_off_the_grid)
     EXPECT_EQ(machine_text_cursor(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    positions, cursor_placement,
-    testing::Values(cursor_case{1, 1, {0, 0}}, cursor_case{40, 25, {39, 24}},
-                    cursor_case{16, 15, {15, 14}}, cursor_case{0, 1, {5, 5}},
-                    cursor_case{41, 1, {5, 5}}, cursor_case{1, 0, {5, 5}},
-                    cursor_case{1, 26, {5, 5}}, cursor_case{-2147483647 - 1, 3, {5, 5}}));
+INSTANTIATE_TEST_SUITE_P(positions, cursor_placement,
+                         testing::Values(cursor_case{1, 1, {0, 0}}, cursor_case{40, 25, {39, 24}},
+                                         cursor_case{16, 15, {15, 14}}, cursor_case{0, 1, {5, 5}},
+                                         cursor_case{41, 1, {5, 5}}, cursor_case{1, 0, {5, 5}},
+                                         cursor_case{1, 26, {5, 5}},
+                                         cursor_case{-2147483647 - 1, 3, {5, 5}}));
 
 TEST_F(console, cursor_wraps_at_column_40_and_obeys_cr_and_lf)
 {
@@ -115,7 +115,7 @@ TEST_F(console, writing_past_the_last_row_scrolls_one_text_row)
     write("T");
     text_cursor(1, 25);
     write("B");
-    screen_memory[64000] = 0x77;   // past the picture, inside the window
+    screen_memory[64000] = 0x77;  // past the picture, inside the window
     write("\n");
     EXPECT_TRUE(cell_shows(0, 23, 'B'));
     EXPECT_TRUE(cell_shows(0, 24, ' '));

@@ -25,12 +25,12 @@ TEST_P(good_card_settings, parse_and_format)
     EXPECT_EQ(format_card_settings(*s), GetParam().formatted);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    settings, good_card_settings,
-    testing::Values(good_settings{"A220 I5 D1", 0x220, 5, 1, "A220 I5 D1"},
-                    good_settings{"D3  A240 I7", 0x240, 7, 3, "A240 I7 D3"},
-                    good_settings{" a2a0 i10 d0 ", 0x2A0, 10, 0, "A2A0 I10 D0"},
-                    good_settings{"A100 I2 D0", 0x100, 2, 0, "A100 I2 D0"}));
+INSTANTIATE_TEST_SUITE_P(settings, good_card_settings,
+                         testing::Values(good_settings{"A220 I5 D1", 0x220, 5, 1, "A220 I5 D1"},
+                                         good_settings{"D3  A240 I7", 0x240, 7, 3, "A240 I7 D3"},
+                                         good_settings{" a2a0 i10 d0 ", 0x2A0, 10, 0,
+                                                       "A2A0 I10 D0"},
+                                         good_settings{"A100 I2 D0", 0x100, 2, 0, "A100 I2 D0"}));
 
 class bad_card_settings : public testing::TestWithParam<const char*> {};
 

@@ -58,16 +58,14 @@ TEST_P(drive_cost, is_bytes_over_the_rate_with_nothing_lost)
 
 INSTANTIATE_TEST_SUITE_P(
     rates, drive_cost,
-    testing::Values(
-        drive_case{0, {1'000'000}, 0},
-        drive_case{150, {153'600}, 1'000'000},
-        // 1 byte at 150 KiB/s is 6.51 us: 3 reads are 19.53, and 153,600 single bytes a
-        // whole second.
-        drive_case{150, {1, 1, 1}, 19},
-        drive_case{150, std::vector<uint32_t>(153'600, 1), 1'000'000},
-        drive_case{1, {1024, 512, 512}, 2'000'000},
-        drive_case{1u << 20, {0xFFFFFFFF}, 3'999'999},
-        drive_case{1, {0xFFFFFFFF}, 4'194'303'999'023}));
+    testing::Values(drive_case{0, {1'000'000}, 0}, drive_case{150, {153'600}, 1'000'000},
+                    // 1 byte at 150 KiB/s is 6.51 us: 3 reads are 19.53, and 153,600 single bytes a
+                    // whole second.
+                    drive_case{150, {1, 1, 1}, 19},
+                    drive_case{150, std::vector<uint32_t>(153'600, 1), 1'000'000},
+                    drive_case{1, {1024, 512, 512}, 2'000'000},
+                    drive_case{1u << 20, {0xFFFFFFFF}, 3'999'999},
+                    drive_case{1, {0xFFFFFFFF}, 4'194'303'999'023}));
 
 // Events inside a stretch are served at their own instants, in order, and the stretch
 // still ends at its end, or where a slow event's service left the clock. A device that

@@ -23,7 +23,7 @@ constexpr channel_ports all_channels[] = {
     {3, 0x06, 0x07, 0x82},
 };
 
-constexpr uint8_t single_read = 0x48;       // single transfer, increment, memory to device
+constexpr uint8_t single_read = 0x48;  // single transfer, increment, memory to device
 constexpr uint8_t auto_init_bit = 0x10;
 constexpr uint8_t decrement_bit = 0x20;
 
@@ -99,13 +99,13 @@ TEST_F(dma_controller_ports, the_flip_flop_is_shared_and_cleared_by_port_0C)
 {
     port_out(0x0C, 0);
     write_pair(0x03, 0xABCD);
-    port_in(0x02);   // one byte of channel 1's address: the next access is a high byte
+    port_in(0x02);  // one byte of channel 1's address: the next access is a high byte
     EXPECT_EQ(port_in(0x03), 0xAB) << "the flip-flop is one for all registers";
     EXPECT_EQ(port_in(0x03), 0xCD);
     port_in(0x03);
     port_out(0x0C, 0);
     EXPECT_EQ(read_pair(0x03), 0xABCD) << "the clear puts it back to the low byte";
-    port_out(0x05, 0x11);   // a low byte, left unpaired
+    port_out(0x05, 0x11);  // a low byte, left unpaired
     port_out(0x0C, 0);
     port_out(0x05, 0x22);
     EXPECT_TRUE(pc().dma.flip_flop());
@@ -118,7 +118,7 @@ TEST_F(dma_controller_ports, a_single_cycle_block_moves_count_plus_one_bytes_the
 {
     const channel_ports& c = all_channels[1];
     fill(0x23450, 8);
-    program(c, 0x23450, 4);   // five bytes
+    program(c, 0x23450, 4);  // five bytes
     EXPECT_EQ(machine_report_now().dma_masked, (std::vector<int>{0, 2, 3}));
     EXPECT_EQ(take(1, 2), (std::vector<uint8_t>{1, 8}));
     EXPECT_EQ(read_pair(c.count), 2);
@@ -136,7 +136,8 @@ TEST_F(dma_controller_ports, auto_initialisation_reloads_the_block_and_stays_unm
 {
     fill(0x30000, 4);
     program(all_channels[2], 0x30000, 2, single_read | auto_init_bit);
-    EXPECT_EQ(take(2, 5), (std::vector<uint8_t>{1, 8, 15})) << "a transfer still ends at terminal count";
+    EXPECT_EQ(take(2, 5), (std::vector<uint8_t>{1, 8, 15}))
+        << "a transfer still ends at terminal count";
     EXPECT_EQ(read_pair(0x05), 2);
     EXPECT_EQ(take(2, 2), (std::vector<uint8_t>{1, 8}));
     EXPECT_EQ(machine_report_now().dma_masked, (std::vector<int>{0, 1, 3}));
@@ -152,7 +153,10 @@ TEST_F(dma_controller_ports, the_address_wraps_inside_its_64_kib_page)
     };
     const wrap_case cases[] = {
         {"increment past FFFFh", 0x2FFFE, single_read, {0x2FFFE, 0x2FFFF, 0x20000, 0x20001}},
-        {"decrement past 0000h", 0x50001, single_read | decrement_bit, {0x50001, 0x50000, 0x5FFFF, 0x5FFFE}},
+        {"decrement past 0000h",
+         0x50001,
+         single_read | decrement_bit,
+         {0x50001, 0x50000, 0x5FFFF, 0x5FFFE}},
     };
     for (const wrap_case& w : cases) {
         SCOPED_TRACE(w.name);
@@ -162,7 +166,7 @@ TEST_F(dma_controller_ports, the_address_wraps_inside_its_64_kib_page)
             arena_base()[w.addresses[i]] = static_cast<uint8_t>(0xA0 + i);
             expected.push_back(static_cast<uint8_t>(0xA0 + i));
         }
-        arena_base()[(w.physical & 0xF0000) + 0x10000] = 0x55;   // the next page: never read
+        arena_base()[(w.physical & 0xF0000) + 0x10000] = 0x55;  // the next page: never read
         program(all_channels[3], w.physical, 3, w.mode);
         EXPECT_EQ(take(3, 4), expected);
         EXPECT_EQ(port_in(0x82), w.physical >> 16) << "no carry into the page register";
@@ -202,12 +206,11 @@ TEST_F(dma_controller_ports, mask_registers)
         std::vector<int> masked;
     };
     const mask_step steps[] = {
-        {0x0A, 0x02, {0, 1, 3}},      // bit 2 clear unmasks the channel in bits 0-1
-        {0x0A, 0x01, {0, 3}},
-        {0x0A, 0x06, {0, 2, 3}},      // bit 2 set masks it
-        {0x0E, 0x00, {}},             // clear all masks
-        {0x0F, 0x0A, {1, 3}},         // all four mask bits at once
-        {0x0D, 0x00, {0, 1, 2, 3}},   // master clear
+        {0x0A, 0x02, {0, 1, 3}},  // bit 2 clear unmasks the channel in bits 0-1
+        {0x0A, 0x01, {0, 3}},       {0x0A, 0x06, {0, 2, 3}},  // bit 2 set masks it
+        {0x0E, 0x00, {}},                                     // clear all masks
+        {0x0F, 0x0A, {1, 3}},                                 // all four mask bits at once
+        {0x0D, 0x00, {0, 1, 2, 3}},                           // master clear
     };
     for (const mask_step& s : steps) {
         port_out(s.port, s.value);

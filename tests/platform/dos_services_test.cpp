@@ -29,14 +29,12 @@ TEST_P(cdrom_check, answers_as_the_extensions_would)
     EXPECT_EQ(answer.bx, GetParam().bx);
 }
 
-INSTANTIATE_TEST_SUITE_P(drives, cdrom_check,
-                         testing::Values(cdrom_case{'D', 3, true, 0xADAD},
-                                         cdrom_case{'D', 2, false, 0xADAD},
-                                         cdrom_case{'A', 0, true, 0xADAD},
-                                         cdrom_case{'Z', 25, true, 0xADAD},
-                                         cdrom_case{'D', 0xFFFF, false, 0xADAD},
-                                         cdrom_case{std::nullopt, 3, false, 0},
-                                         cdrom_case{std::nullopt, 2, false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    drives, cdrom_check,
+    testing::Values(cdrom_case{'D', 3, true, 0xADAD}, cdrom_case{'D', 2, false, 0xADAD},
+                    cdrom_case{'A', 0, true, 0xADAD}, cdrom_case{'Z', 25, true, 0xADAD},
+                    cdrom_case{'D', 0xFFFF, false, 0xADAD}, cdrom_case{std::nullopt, 3, false, 0},
+                    cdrom_case{std::nullopt, 2, false, 0}));
 
 TEST(dos_environment, holds_only_what_the_host_gave)
 {

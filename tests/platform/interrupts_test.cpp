@@ -105,13 +105,13 @@ TEST_F(interrupts, a_line_in_service_blocks_itself_and_lower_lines_until_its_eoi
     machine_raise_line(1);
     current_drive();
     EXPECT_EQ(served, (std::vector<int>{4, 1})) << "a higher line gets through";
-    port_out(0x20, 0x20);   // ends 1, the highest in service
+    port_out(0x20, 0x20);  // ends 1, the highest in service
     current_drive();
     EXPECT_EQ(served, (std::vector<int>{4, 1})) << "4 still in service";
-    port_out(0x20, 0x20);   // ends 4
+    port_out(0x20, 0x20);  // ends 4
     current_drive();
     EXPECT_EQ(served, (std::vector<int>{4, 1, 4}));
-    port_out(0x20, 0x64);   // specific EOI of line 4
+    port_out(0x20, 0x64);  // specific EOI of line 4
     current_drive();
     EXPECT_EQ(served, (std::vector<int>{4, 1, 4, 6}));
 }
@@ -181,10 +181,10 @@ TEST_F(interrupts, masks_read_back_and_ocw3_selects_request_or_in_service)
     port_out(0xA1, 0xA5);
     EXPECT_EQ(port_in(0x21), 0x5A);
     EXPECT_EQ(port_in(0xA1), 0xA5);
-    machine_raise_line(3);   // masked: stays requested
+    machine_raise_line(3);  // masked: stays requested
     EXPECT_EQ(port_in(0x20), 0x08);
     EXPECT_EQ(read_in_service(0x20), 0x00);
-    port_out(0x20, 0x11);    // an initialisation word changes nothing
+    port_out(0x20, 0x11);  // an initialisation word changes nothing
     EXPECT_EQ(port_in(0x21), 0x5A);
 }
 

@@ -37,16 +37,15 @@ TEST_P(good_key_script, parses)
 
 INSTANTIATE_TEST_SUITE_P(
     scripts, good_key_script,
-    testing::Values(
-        good_script{"", {}},
-        good_script{"a", {k('a')}},
-        good_script{"esc,enter,space,ctrl-c,ctrl-break",
-                    {k(0x1B), k(0x0D), k(0x20), k(0x03), k(0, rule::at_once, 0, true)}},
-        good_script{"ESC,Enter", {k(0x1B), k(0x0D)}},
-        good_script{"0x41,0xff,0X0a", {k(0x41), k(0xFF), k(0x0A)}},
-        good_script{"x@3,esc@250ms", {k('x', rule::console_call, 3), k(0x1B, rule::clock_ms, 250)}},
-        good_script{"@,@@2, ", {k('@'), k('@', rule::console_call, 2), k(' ')}},
-        good_script{"n@4294967295", {k('n', rule::console_call, 4294967295u)}}));
+    testing::Values(good_script{"", {}}, good_script{"a", {k('a')}},
+                    good_script{"esc,enter,space,ctrl-c,ctrl-break",
+                                {k(0x1B), k(0x0D), k(0x20), k(0x03), k(0, rule::at_once, 0, true)}},
+                    good_script{"ESC,Enter", {k(0x1B), k(0x0D)}},
+                    good_script{"0x41,0xff,0X0a", {k(0x41), k(0xFF), k(0x0A)}},
+                    good_script{"x@3,esc@250ms",
+                                {k('x', rule::console_call, 3), k(0x1B, rule::clock_ms, 250)}},
+                    good_script{"@,@@2, ", {k('@'), k('@', rule::console_call, 2), k(' ')}},
+                    good_script{"n@4294967295", {k('n', rule::console_call, 4294967295u)}}));
 
 class bad_key_script : public testing::TestWithParam<std::string> {};
 

@@ -14,10 +14,10 @@ void boot_with_keys(const std::string& keys)
 TEST(key_script_keys, a_key_test_sees_a_key_only_from_its_console_call_on)
 {
     boot_with_keys("a@3,b");
-    EXPECT_EQ(key_waiting(), 0);               // call 1
-    EXPECT_EQ(key_waiting(), 0);               // call 2
-    EXPECT_NE(key_waiting(), 0);               // call 3
-    EXPECT_EQ(wait_key_code() & 0xFF, 'a');    // call 4: from the buffer
+    EXPECT_EQ(key_waiting(), 0);             // call 1
+    EXPECT_EQ(key_waiting(), 0);             // call 2
+    EXPECT_NE(key_waiting(), 0);             // call 3
+    EXPECT_EQ(wait_key_code() & 0xFF, 'a');  // call 4: from the buffer
     EXPECT_NE(key_waiting(), 0) << "b has no time of its own";
     EXPECT_EQ(console_read_key(), 'b');
     EXPECT_EQ(key_waiting(), 0) << "a used-up script offers nothing to a key test";
@@ -76,7 +76,7 @@ TEST(break_delivery, reaches_the_handler_during_a_key_test_once_hooked)
     EXPECT_NE(key_waiting(), 0) << "both breaks are taken, z waits behind them";
     EXPECT_EQ(breaks_seen, 2);
     EXPECT_EQ(wait_key_code(), 'z');
-    EXPECT_EQ(key_waiting(), 0);   // call 3
+    EXPECT_EQ(key_waiting(), 0);  // call 3
     EXPECT_EQ(breaks_seen, 2);
     // A key wait returns a break as a key and never calls the handler.
     EXPECT_EQ(wait_key_code(), 0x03);

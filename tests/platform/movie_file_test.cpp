@@ -83,12 +83,12 @@ TEST_F(movie_file_test, a_closed_file_reads_as_nothing_and_closes_again_harmless
 TEST_F(movie_file_test, reads_cost_drive_time_for_the_bytes_read)
 {
     machine_config config = simulated_config();
-    config.drive_rate_kib = 1;   // 1024 bytes a second
+    config.drive_rate_kib = 1;  // 1024 bytes a second
     machine_boot(config);
     movie_file* file = movie_open(path_.c_str());
     ASSERT_NE(file, nullptr);
     char got[64];
-    movie_read(file, got, 64);   // 10 bytes come
+    movie_read(file, got, 64);  // 10 bytes come
     EXPECT_EQ(machine_time_us(), 10u * 1'000'000 / 1024);
     movie_seek(file, 1000);
     EXPECT_EQ(machine_time_us(), 10u * 1'000'000 / 1024) << "a seek reads nothing";

@@ -83,7 +83,7 @@ TEST_F(sound_card, reset_has_the_ready_byte_waiting_at_once_and_clears_a_half_se
     port_out(0x226, 0);
     EXPECT_EQ(answers(), (std::vector<int>{0xAA})) << "one reset, one ready byte";
 
-    dsp.write({0x14, 0x10});   // a block command short of its last byte
+    dsp.write({0x14, 0x10});  // a block command short of its last byte
     dsp.reset();
     dsp.write(0xE1);
     EXPECT_EQ(answers(), (std::vector<int>{0xAA, 0x03, 0x02}));
@@ -93,7 +93,7 @@ TEST_F(sound_card, commands_take_their_argument_bytes_and_answer)
 {
     struct command_case {
         const char* name;
-        std::vector<uint8_t> before;   // then E1h
+        std::vector<uint8_t> before;  // then E1h
         std::vector<int> answers;
     };
     const command_case cases[] = {
@@ -190,7 +190,7 @@ TEST_F(sound_card, the_count_moves_one_byte_per_tick)
     const uint64_t start = start_mono(1000, 0xA6);
     wait_ms(10);
     const uint64_t now = machine_time_us();
-    const uint16_t count = dma_count(1);   // its poll point takes what is due by `now`
+    const uint16_t count = dma_count(1);  // its poll point takes what is due by `now`
     const uint64_t taken = (now - start) / 90 + 1;
     EXPECT_EQ(count, 999 - taken);
 }
@@ -242,9 +242,9 @@ TEST_F(sound_card, a_block_end_inside_a_wait_is_served_at_the_last_bytes_tick)
         uint8_t time_constant;
         uint32_t length;
     };
-    for (const chain_case& c : {chain_case{"mono 11 kHz", false, 0xA6, 333},
-                                chain_case{"mono 22 kHz", false, 0xD3, 1001},
-                                chain_case{"stereo 22 kHz", true, 0xE9, 2002}}) {
+    for (const chain_case& c :
+         {chain_case{"mono 11 kHz", false, 0xA6, 333}, chain_case{"mono 22 kHz", false, 0xD3, 1001},
+          chain_case{"stereo 22 kHz", true, 0xE9, 2002}}) {
         boot();
         static std::vector<uint64_t> served_at;
         static int blocks_left;
@@ -293,13 +293,14 @@ TEST_F(sound_card, a_block_end_inside_a_wait_is_served_at_the_last_bytes_tick)
     }
 }
 
-TEST_F(sound_card, a_block_started_within_a_tick_follows_without_a_gap_and_a_late_one_counts_as_idle)
+TEST_F(sound_card,
+       a_block_started_within_a_tick_follows_without_a_gap_and_a_late_one_counts_as_idle)
 {
     start_mono(100, 0xA6, 1);
     ASSERT_NE(poll_until_done(1, 20'000), 0u);
     const uint64_t first_start = sink.runs.front().start_us;
     const size_t first_runs = sink.runs.size();
-    start_mono(50, 0xA6, 2);   // well within the 90 us of the last byte
+    start_mono(50, 0xA6, 2);  // well within the 90 us of the last byte
     ASSERT_NE(poll_until_done(1, 20'000), 0u);
     EXPECT_EQ(sink.runs[first_runs].start_us, first_start + 100 * 90);
     EXPECT_EQ(machine_report_now().audio_idle, 0u);
@@ -318,9 +319,9 @@ TEST_F(sound_card, a_block_started_within_a_tick_follows_without_a_gap_and_a_lat
 TEST_F(sound_card, stereo_comes_from_the_mixer_at_the_block_start_and_high_speed_ignores_commands)
 {
     const uint64_t start = start_stereo(1000);
-    dsp.write(0xD0);   // no halt in high-speed mode
-    dsp.write(0xD3);   // nor speaker off
-    dsp.mixer_write(0x0E, 0x11);   // mono again, for the next block
+    dsp.write(0xD0);              // no halt in high-speed mode
+    dsp.write(0xD3);              // nor speaker off
+    dsp.mixer_write(0x0E, 0x11);  // mono again, for the next block
     const uint64_t done = poll_until_done(1, 50'000);
     EXPECT_GE(done, start + 999 * 22);
     EXPECT_LE(done, start + 999 * 22 + 4);
@@ -418,14 +419,14 @@ TEST_F(sound_card, the_card_answers_at_its_own_port_line_and_channel)
     };
     const setting_case cases[] = {
         {{0x220, 5, 1}, 0x20, 0x00},
-        {{0x240, 10, 3}, 0x04, 0x04},   // the slave's request shows on master line 2
+        {{0x240, 10, 3}, 0x04, 0x04},  // the slave's request shows on master line 2
         {{0x280, 7, 0}, 0x80, 0x00},
-        {{0x260, 2, 2}, 0x04, 0x02},    // line 2 of the bus is line 9 on an AT
+        {{0x260, 2, 2}, 0x04, 0x02},  // line 2 of the bus is line 9 on an AT
     };
     for (const setting_case& c : cases) {
         SCOPED_TRACE(c.settings.port);
         boot(c.settings);
-        interrupts_off();   // the requests stay where the devices put them
+        interrupts_off();  // the requests stay where the devices put them
         port_out(0xA1, 0x00);
         if (c.settings.port != 0x220) {
             EXPECT_EQ(port_in(0x22A), 0xFF) << "nothing at 220h";
@@ -455,14 +456,30 @@ TEST_F(sound_card, any_traffic_at_its_ports_leaves_it_answering_a_reset)
     const uint16_t ports[] = {0x224, 0x225, 0x226, 0x22A, 0x22E, 0x02, 0x03, 0x83, 0x08, 0x0C};
     for (int i = 0; i < 20000; ++i) {
         switch (next() % 8) {
-        case 0: port_out(0x22C, commands[next() % std::size(commands)]); break;
-        case 1: port_out(0x22C, next() % 4 == 0 ? next() : uint8_t{0}); break;
-        case 2: port_out(0x0B, modes[next() % std::size(modes)]); break;
-        case 3: port_out(0x0A, next() % 4 == 0 ? 5 : 1); break;
-        case 4: port_out(ports[next() % std::size(ports)], next()); break;
-        case 5: port_in(ports[next() % std::size(ports)]); break;
-        case 6: dma_count(1); break;
-        default: wait_1ms(); break;
+        case 0:
+            port_out(0x22C, commands[next() % std::size(commands)]);
+            break;
+        case 1:
+            port_out(0x22C, next() % 4 == 0 ? next() : uint8_t{0});
+            break;
+        case 2:
+            port_out(0x0B, modes[next() % std::size(modes)]);
+            break;
+        case 3:
+            port_out(0x0A, next() % 4 == 0 ? 5 : 1);
+            break;
+        case 4:
+            port_out(ports[next() % std::size(ports)], next());
+            break;
+        case 5:
+            port_in(ports[next() % std::size(ports)]);
+            break;
+        case 6:
+            dma_count(1);
+            break;
+        default:
+            wait_1ms();
+            break;
         }
     }
     const machine_report report = machine_report_now();

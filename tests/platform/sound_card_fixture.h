@@ -53,7 +53,8 @@ public:
     size_t queued = 0;
 };
 
-inline machine_config card_config(const card_settings& card = {}, time_source time = time_source::simulated)
+inline machine_config card_config(const card_settings& card = {},
+                                  time_source time = time_source::simulated)
 {
     machine_config config = simulated_config();
     config.time = time;
@@ -117,7 +118,8 @@ struct dma_ports {
 inline dma_ports dma_ports_of(int channel)
 {
     static constexpr uint16_t pages[4] = {0x87, 0x83, 0x81, 0x82};
-    return {static_cast<uint16_t>(channel * 2), static_cast<uint16_t>(channel * 2 + 1), pages[channel & 3]};
+    return {static_cast<uint16_t>(channel * 2), static_cast<uint16_t>(channel * 2 + 1),
+            pages[channel & 3]};
 }
 
 // A single-cycle read block of `length` bytes on `channel`, unmasked.

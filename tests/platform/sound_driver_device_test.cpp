@@ -57,7 +57,14 @@ TEST_F(player_driver, finds_the_card_plays_a_block_and_puts_everything_back)
     };
     const block_case cases[] = {
         {"11025 Hz mono", {0x220, 5, 1}, "A220 I5 D1 T4", 11025, 1, 1103, 90, {11111, 1}},
-        {"22050 Hz stereo on line 10, channel 3", {0x240, 10, 3}, "A240 I10 D3 T4", 22050, 2, 2940, 22, {22727, 2}},
+        {"22050 Hz stereo on line 10, channel 3",
+         {0x240, 10, 3},
+         "A240 I10 D3 T4",
+         22050,
+         2,
+         2940,
+         22,
+         {22727, 2}},
         {"8000 Hz mono, one byte", {0x220, 7, 0}, "A220 I7 D0", 8000, 1, 1, 125, {8000, 1}},
     };
     for (const block_case& c : cases) {
@@ -83,7 +90,7 @@ TEST_F(player_driver, finds_the_card_plays_a_block_and_puts_everything_back)
         const uint64_t last_tick = uint64_t{c.length - 1u} * c.byte_us;
         EXPECT_GE(done - start, last_tick);
         EXPECT_LE(done - start, last_tick + 20) << "the count is read within a few port accesses";
-        current_drive();   // a poll point after the block end delivers the interrupt
+        current_drive();  // a poll point after the block end delivers the interrupt
         EXPECT_EQ(interrupts_served, 1);
         EXPECT_EQ(sink.formats, (std::vector<format_call>{c.format}));
         EXPECT_EQ(sink.all_bytes(), arena_bytes_at(physical, c.length));

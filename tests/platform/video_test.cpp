@@ -31,7 +31,7 @@ TEST_F(video_bios, mode_number_bit_7_keeps_video_memory)
 struct dac_case {
     uint16_t first;
     uint16_t count;
-    int first_written;   // registers first_written..last_written change
+    int first_written;  // registers first_written..last_written change
     int last_written;
 };
 
@@ -42,7 +42,7 @@ TEST_P(dac_block, writes_only_registers_that_exist)
     const dac_case c = GetParam();
     std::vector<uint8_t> rgb(size_t{c.count} * 3);
     for (size_t i = 0; i < rgb.size(); ++i)
-        rgb[i] = static_cast<uint8_t>(0xC0 | (i % 64));   // high bits must be dropped
+        rgb[i] = static_cast<uint8_t>(0xC0 | (i % 64));  // high bits must be dropped
     load_dac_block(c.first, c.count, rgb.data());
     const std::array<uint8_t, 768>& dac = machine_dac();
     for (int reg = 0; reg < 256; ++reg)
@@ -76,7 +76,7 @@ TEST_F(video_bios, mode_change_from_13h_is_captured_before_the_picture_goes)
     machine_add_observer(&seen);
     set_video_mode(0x13);
     screen_memory[5] = 9;
-    set_video_mode(0x13);   // 13h to 13h is no change away from 13h
+    set_video_mode(0x13);  // 13h to 13h is no change away from 13h
     screen_memory[5] = 9;
     set_video_mode(0x03);
     set_video_mode(0x03);

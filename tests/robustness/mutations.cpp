@@ -17,7 +17,10 @@ void write_le(mm::bytes& data, size_t at, unsigned width, uint32_t value)
         data[at + i] = static_cast<uint8_t>(value >> (8 * i));
 }
 
-bool id_is(const mm::bytes& data, size_t at, const char* id) { return std::memcmp(data.data() + at, id, 4) == 0; }
+bool id_is(const mm::bytes& data, size_t at, const char* id)
+{
+    return std::memcmp(data.data() + at, id, 4) == 0;
+}
 
 void add_fields(std::vector<field>& fields, size_t body, std::initializer_list<field> relative)
 {
@@ -62,8 +65,9 @@ void collect(const mm::bytes& data, const riff_test::parsed_chunk& c, std::vecto
 // or a buffer, and ones from 2 GiB up that are negative in 32-bit signed arithmetic.
 uint32_t hostile_value(uint32_t original, unsigned width, std::mt19937& random)
 {
-    static const uint32_t wide[] = {0, 1, 3, 0xFFFF, 0x10000, 0x10001, 60000, 0x7FFFFFFE,
-                                    0x7FFFFFFF, 0x80000000, 0xFFFFFFF8, 0xFFFFFFFE, 0xFFFFFFFF};
+    static const uint32_t wide[] = {0,          1,          3,          0xFFFF,     0x10000,
+                                    0x10001,    60000,      0x7FFFFFFE, 0x7FFFFFFF, 0x80000000,
+                                    0xFFFFFFF8, 0xFFFFFFFE, 0xFFFFFFFF};
     static const uint32_t narrow[] = {0, 1, 3, 0x7FFF, 0x8000, 0xFFFF};
     static const uint32_t byte[] = {0, 1, 0x7F, 0x80, 0xFF};
     std::uniform_int_distribution<int> pick(0, 99);
@@ -86,7 +90,8 @@ std::string hex(uint32_t value)
     return text;
 }
 
-void damage_once(mm::bytes& movie, const std::vector<field>& fields, std::mt19937& random, std::string& log)
+void damage_once(mm::bytes& movie, const std::vector<field>& fields, std::mt19937& random,
+                 std::string& log)
 {
     std::uniform_int_distribution<size_t> anywhere(0, movie.size() - 1);
     const int kind = std::uniform_int_distribution<int>(0, 2)(random);
@@ -105,13 +110,15 @@ void damage_once(mm::bytes& movie, const std::vector<field>& fields, std::mt1993
         const uint8_t value = static_cast<uint8_t>(random());
         for (size_t i = at; i < at + length && i < movie.size(); ++i)
             movie[i] = one_value ? value : static_cast<uint8_t>(random());
-        log += "bytes " + std::to_string(at) + " to " + std::to_string(at + length - 1) + " set to " +
-               (one_value ? hex(value) : std::string("random values")) + "; ";
+        log += "bytes " + std::to_string(at) + " to " + std::to_string(at + length - 1) +
+               " set to " + (one_value ? hex(value) : std::string("random values")) + "; ";
     } else {
         const field f = fields[std::uniform_int_distribution<size_t>(0, fields.size() - 1)(random)];
-        const uint32_t value = hostile_value(riff_test::le(movie, f.offset, f.width), f.width, random);
+        const uint32_t value =
+            hostile_value(riff_test::le(movie, f.offset, f.width), f.width, random);
         write_le(movie, f.offset, f.width, value);
-        log += std::to_string(f.width * 8) + "-bit field at " + std::to_string(f.offset) + " set to " + hex(value) + "; ";
+        log += std::to_string(f.width * 8) + "-bit field at " + std::to_string(f.offset) +
+               " set to " + hex(value) + "; ";
     }
 }
 

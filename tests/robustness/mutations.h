@@ -25,10 +25,11 @@ std::vector<field> size_fields(const make_movie::bytes& movie);
 
 struct mutant {
     make_movie::bytes movie;
-    std::string description;   // what was done, to reproduce a failure by hand
+    std::string description;  // what was done, to reproduce a failure by hand
 };
 
 // One to three damages of the kinds above, chosen by the generator.
-mutant mutate(const make_movie::bytes& movie, const std::vector<field>& fields, std::mt19937& random);
+mutant mutate(const make_movie::bytes& movie, const std::vector<field>& fields,
+              std::mt19937& random);
 
 }  // namespace sweep

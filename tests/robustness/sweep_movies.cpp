@@ -28,8 +28,8 @@ constexpr uint32_t sound_rate = 8000;
 const std::vector<codec_movie>& codec_movies()
 {
     static const std::vector<codec_movie> movies = {
-        {"dib8", "dib", 8},   {"dib16", "dib", 16}, {"dib24", "dib", 24}, {"msvc8", "msvc", 8},
-        {"msvc16", "msvc", 16}, {"rle", "rle", 8},  {"yvu9", "yvu9", 9},  {"other", "other", 24},
+        {"dib8", "dib", 8},     {"dib16", "dib", 16}, {"dib24", "dib", 24}, {"msvc8", "msvc", 8},
+        {"msvc16", "msvc", 16}, {"rle", "rle", 8},    {"yvu9", "yvu9", 9},  {"other", "other", 24},
     };
     return movies;
 }

@@ -13,7 +13,7 @@ namespace sweep {
 
 struct codec_movie {
     const char* name;
-    const char* codec;     // as make_movie names it
+    const char* codec;  // as make_movie names it
     uint16_t bit_count;
 };
 

@@ -17,7 +17,8 @@ constexpr uint64_t escape_due_ms = 2000;
 // 15.4 s at the DSP's slowest rate.
 constexpr uint64_t longest_frame_wait_ms = 65536;
 constexpr uint64_t longest_half_ms = 15400;
-constexpr uint64_t longest_run_ms = escape_due_ms + longest_frame_wait_ms + 2 * longest_half_ms + 1000;
+constexpr uint64_t longest_run_ms =
+    escape_due_ms + longest_frame_wait_ms + 2 * longest_half_ms + 1000;
 // Wall-clock time for such a run, with room for the sanitizers and a busy machine.
 constexpr double wall_limit_seconds = 60;
 
@@ -43,8 +44,8 @@ run_result play_and_check(const make_movie::bytes& movie, const std::filesystem:
     write_bytes(path, movie);
 
     player_options options;
-    options.arguments = {"--record=" + out.string(), "--keys=esc@" + std::to_string(escape_due_ms) + "ms",
-                         path.string()};
+    options.arguments = {"--record=" + out.string(),
+                         "--keys=esc@" + std::to_string(escape_due_ms) + "ms", path.string()};
     options.unset_environment = {"BLASTER"};
     options.timeout_seconds = wall_limit_seconds;
     const player_run run = run_player(options);
@@ -52,11 +53,13 @@ run_result play_and_check(const make_movie::bytes& movie, const std::filesystem:
     run_result result;
     result.exit_code = run.exit_code;
     if (run.timed_out) {
-        result.fault = "still running after " + std::to_string(static_cast<int>(wall_limit_seconds)) + " s";
+        result.fault =
+            "still running after " + std::to_string(static_cast<int>(wall_limit_seconds)) + " s";
         return result;
     }
     if (run.exit_code != 0 && run.exit_code != 5) {
-        result.fault = "exit code " + std::to_string(run.exit_code) + "; standard error: " + run.standard_error;
+        result.fault = "exit code " + std::to_string(run.exit_code) +
+                       "; standard error: " + run.standard_error;
         return result;
     }
     // The normal end writes one space; an error ends with its message.
@@ -81,7 +84,8 @@ run_result play_and_check(const make_movie::bytes& movie, const std::filesystem:
     result.time_ms = number("time_ms");
     result.audio_bytes = number("audio_bytes");
     result.captures = number("captures");
-    const std::string boot_masks = machine.count("pic_masks_boot") ? machine.at("pic_masks_boot") : "?";
+    const std::string boot_masks =
+        machine.count("pic_masks_boot") ? machine.at("pic_masks_boot") : "?";
     for (const auto& [key, wanted] : std::initializer_list<std::pair<std::string, std::string>>{
              {"exit_code", std::to_string(run.exit_code)},
              {"video_mode", "03"},

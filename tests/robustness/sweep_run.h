@@ -13,7 +13,7 @@ namespace sweep {
 struct run_result {
     // Empty when the run ended as every run must; otherwise what went wrong.
     std::string fault;
-    uint64_t time_ms = 0;   // the virtual clock at the end
+    uint64_t time_ms = 0;  // the virtual clock at the end
     int exit_code = -1;
     uint64_t audio_bytes = 0;  // bytes the card played
     uint64_t captures = 0;

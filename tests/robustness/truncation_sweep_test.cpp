@@ -28,7 +28,8 @@ TEST_P(truncation_sweep, every_cut_ends_with_its_own_ending_and_the_machine_as_f
     sweep::sweep_report report(folder);
     for (size_t cut = first; cut < last; ++cut) {
         const make_movie::bytes movie(whole.begin(), whole.begin() + static_cast<long>(cut));
-        report.add("cut at " + std::to_string(cut), movie, sweep::play_and_check(movie, folder / "run"));
+        report.add("cut at " + std::to_string(cut), movie,
+                   sweep::play_and_check(movie, folder / "run"));
     }
     RecordProperty("runs", report.runs());
     RecordProperty("longest_run_ms", static_cast<int>(report.longest_ms()));

@@ -24,14 +24,10 @@ struct sizing_case {
 TEST(audio_sizing, halves_stay_under60000_bytes)
 {
     const sizing_case cases[] = {
-        {1470, 11, 33, 48510, 11},
-        {2940, 11, 20, 58800, 11},
-        {5512, 11, 10, 55120, 10},
-        {6000, 4, 9, 54000, 4},      // 72000, 66000 and exactly 60000 are all reduced
-        {20000, 1, 2, 40000, 1},
-        {60000, 1, 0, 0, 0},         // a chunk of 60000 leaves nothing
-        {0, 11, 33, 0, 11},
-        {1470, 0, 0, 0, 0},
+        {1470, 11, 33, 48510, 11}, {2940, 11, 20, 58800, 11}, {5512, 11, 10, 55120, 10},
+        {6000, 4, 9, 54000, 4},  // 72000, 66000 and exactly 60000 are all reduced
+        {20000, 1, 2, 40000, 1},   {60000, 1, 0, 0, 0},  // a chunk of 60000 leaves nothing
+        {0, 11, 33, 0, 11},        {1470, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.suggested << " x " << c.initial_frames);
@@ -44,7 +40,8 @@ TEST(audio_sizing, halves_stay_under60000_bytes)
 
 // The reducing loop as written, in 16- and 32-bit unsigned arithmetic; false when it runs
 // longer than `most_steps`.
-bool sized_by_the_loop(uint32_t suggested, uint32_t initial_frames, uint64_t most_steps, sizing_case* result)
+bool sized_by_the_loop(uint32_t suggested, uint32_t initial_frames, uint64_t most_steps,
+                       sizing_case* result)
 {
     uint32_t size = suggested * initial_frames * 3;
     uint16_t chunks = static_cast<uint16_t>(static_cast<uint16_t>(initial_frames) * 3);
@@ -68,11 +65,12 @@ TEST(audio_sizing, matches_the_loop_across_the_wrap_around)
     EXPECT_EQ(audio_stream.chunks_per_buffer, 0);
 
     std::vector<std::pair<uint32_t, uint32_t>> cases;
-    for (uint32_t s : {1u, 2u, 1470u, 59999u, 60000u, 60001u, 65536u, 100000u, 0x55555556u, 0x7FFFFFFFu,
-                       0x80000000u, 0x80000001u, 0xAAAAAAABu, 0xFFFF0000u, 0xFFFFFFF0u, 0xFFFFFFFEu, 0xFFFFFFFFu})
+    for (uint32_t s : {1u, 2u, 1470u, 59999u, 60000u, 60001u, 65536u, 100000u, 0x55555556u,
+                       0x7FFFFFFFu, 0x80000000u, 0x80000001u, 0xAAAAAAABu, 0xFFFF0000u, 0xFFFFFFF0u,
+                       0xFFFFFFFEu, 0xFFFFFFFFu})
         for (uint32_t f : {1u, 2u, 3u, 11u, 21846u, 65535u, 65536u, 0x55555555u, 0xFFFFFFFFu})
             cases.emplace_back(s, f);
-    uint64_t state = 12345;   // a fixed linear congruential sequence: the same cases every run
+    uint64_t state = 12345;  // a fixed linear congruential sequence: the same cases every run
     auto next = [&state] {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         return static_cast<uint32_t>(state >> 32);
@@ -112,8 +110,8 @@ struct stream_fixture {
         dma.read_value = 0xFF;
         size_audio_halves(suggested, initial_frames);
         for (int half = 0; half < 2; ++half)
-            audio_stream.audio_buffer[half] =
-                sb_alloc_dma_buffer(audio_stream.audio_buffer_size + 16, &audio_stream.audio_buffer_phys[half]);
+            audio_stream.audio_buffer[half] = sb_alloc_dma_buffer(
+                audio_stream.audio_buffer_size + 16, &audio_stream.audio_buffer_phys[half]);
         movie_state.sound_active = 1;
     }
 
@@ -222,7 +220,8 @@ TEST(audio_format, short_long_and_odd_chunks_stay_in_step)
         uint16_t channels;
         uint32_t rate;
     };
-    const format_case cases[] = {{16, 2, 22050}, {17, 2, 22050}, {18, 1, 11025}, {14, 1, 11025}, {7, 1, 0x00AB}};
+    const format_case cases[] = {
+        {16, 2, 22050}, {17, 2, 22050}, {18, 1, 11025}, {14, 1, 11025}, {7, 1, 0x00AB}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         boot_simulated();
@@ -266,7 +265,7 @@ TEST_P(unplayable_format, turns_the_sound_off)
 }
 
 INSTANTIATE_TEST_SUITE_P(formats, unplayable_format,
-                         testing::Values(bad_format{0, 22050}, bad_format{1, 0}, bad_format{3, 22050},
-                                         bad_format{2, 0x80000000}));
+                         testing::Values(bad_format{0, 22050}, bad_format{1, 0},
+                                         bad_format{3, 22050}, bad_format{2, 0x80000000}));
 
 }  // namespace

@@ -18,12 +18,12 @@ TEST(blaster, settings_are_read_letter_by_letter)
     const blaster_case cases[] = {
         {"A220 I5 D1 T4", 0x220, 5, 1},
         {"a240 i10 d3", 0x240, 10, 3},
-        {"T6 H5", 0x220, 7, 1},           // no A, I or D: the defaults stand
+        {"T6 H5", 0x220, 7, 1},  // no A, I or D: the defaults stand
         {"", 0x220, 7, 1},
-        {"A2D0 I5", 0x2D0, 5, 0},         // the D inside the port's value starts a value
-        {"I1A", 0x220, 1, 1},             // A with no number after it keeps its value
+        {"A2D0 I5", 0x2D0, 5, 0},  // the D inside the port's value starts a value
+        {"I1A", 0x220, 1, 1},      // A with no number after it keeps its value
         {"A", 0x220, 7, 1},
-        {"D 3", 0x220, 7, 3},             // leading blanks are skipped, as %d does
+        {"D 3", 0x220, 7, 3},  // leading blanks are skipped, as %d does
         {"A300I9D2", 0x300, 9, 2},
         {"A220 I5 D1 H5 P330 T6", 0x220, 5, 1},
     };
@@ -74,7 +74,8 @@ TEST(interrupt_line, vector_mask_and_end_of_interrupt)
         sb_pic_enable_irq(c.irq, 0);
         pic.read_value = 0xFF;
         sb_pic_enable_irq(c.irq, 1);
-        EXPECT_EQ(pic.writes, (port_writes{{c.mask_port, c.mask_bit}, {c.mask_port, static_cast<uint8_t>(~c.mask_bit)}}));
+        EXPECT_EQ(pic.writes, (port_writes{{c.mask_port, c.mask_bit},
+                                           {c.mask_port, static_cast<uint8_t>(~c.mask_bit)}}));
         pic.read_value = c.mask_bit;
         EXPECT_EQ(sb_pic_irq_enabled(c.irq), 0);
         pic.read_value = static_cast<uint8_t>(~c.mask_bit);
@@ -120,11 +121,8 @@ struct rate_case {
 TEST(sample_rate, time_constant_and_stereo_bit)
 {
     const rate_case cases[] = {
-        {22050, 1, 0xD3, 0x13, 0x11},
-        {11025, 1, 0xA6, 0x11, 0x11},
-        {22050, 2, 0xEA, 0x11, 0x13},
-        {8000, 1, 0x83, 0xFF, 0xFD},
-        {11025, 2, 0xD3, 0x00, 0x02},
+        {22050, 1, 0xD3, 0x13, 0x11}, {11025, 1, 0xA6, 0x11, 0x11}, {22050, 2, 0xEA, 0x11, 0x13},
+        {8000, 1, 0x83, 0xFF, 0xFD},  {11025, 2, 0xD3, 0x00, 0x02},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rate * c.channels);
@@ -150,18 +148,62 @@ struct block_case {
 TEST(block_start, programs_the_controller_and_the_dsp)
 {
     const block_case cases[] = {
-        {1, 1, 0x2A310, 1,
-         {{0x0A, 5}, {0x0C, 0}, {0x0B, 0x49}, {0x02, 0x10}, {0x02, 0xA3}, {0x83, 0x02}, {0x03, 0x00}, {0x03, 0x00}, {0x0A, 1}},
+        {1,
+         1,
+         0x2A310,
+         1,
+         {{0x0A, 5},
+          {0x0C, 0},
+          {0x0B, 0x49},
+          {0x02, 0x10},
+          {0x02, 0xA3},
+          {0x83, 0x02},
+          {0x03, 0x00},
+          {0x03, 0x00},
+          {0x0A, 1}},
          {0x14, 0x00, 0x00}},
-        {3, 1, 0x50000, 48510,
-         {{0x0A, 7}, {0x0C, 0}, {0x0B, 0x4B}, {0x06, 0x00}, {0x06, 0x00}, {0x82, 0x05}, {0x07, 0x7D}, {0x07, 0xBD}, {0x0A, 3}},
+        {3,
+         1,
+         0x50000,
+         48510,
+         {{0x0A, 7},
+          {0x0C, 0},
+          {0x0B, 0x4B},
+          {0x06, 0x00},
+          {0x06, 0x00},
+          {0x82, 0x05},
+          {0x07, 0x7D},
+          {0x07, 0xBD},
+          {0x0A, 3}},
          {0x14, 0x7D, 0xBD}},
-        {0, 2, 0x12345, 4,
-         {{0x0A, 4}, {0x0C, 0}, {0x0B, 0x48}, {0x00, 0x45}, {0x00, 0x23}, {0x87, 0x01}, {0x01, 0x03}, {0x01, 0x00}, {0x0A, 0}},
+        {0,
+         2,
+         0x12345,
+         4,
+         {{0x0A, 4},
+          {0x0C, 0},
+          {0x0B, 0x48},
+          {0x00, 0x45},
+          {0x00, 0x23},
+          {0x87, 0x01},
+          {0x01, 0x03},
+          {0x01, 0x00},
+          {0x0A, 0}},
          {0x48, 0x03, 0x00, 0x91}},
         // More than two channels: the controller is set up, no command starts the DSP.
-        {2, 3, 0x10000, 2,
-         {{0x0A, 6}, {0x0C, 0}, {0x0B, 0x4A}, {0x04, 0x00}, {0x04, 0x00}, {0x81, 0x01}, {0x05, 0x01}, {0x05, 0x00}, {0x0A, 2}},
+        {2,
+         3,
+         0x10000,
+         2,
+         {{0x0A, 6},
+          {0x0C, 0},
+          {0x0B, 0x4A},
+          {0x04, 0x00},
+          {0x04, 0x00},
+          {0x81, 0x01},
+          {0x05, 0x01},
+          {0x05, 0x00},
+          {0x0A, 2}},
          {}},
     };
     for (const auto& c : cases) {

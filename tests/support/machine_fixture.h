@@ -11,7 +11,8 @@
 #include "test_files.h"
 
 // A machine on the simulated clock, its keyboard the given key script.
-inline void boot_simulated(const std::string& keys = "", std::optional<char> cdrom_drive = std::nullopt)
+inline void boot_simulated(const std::string& keys = "",
+                           std::optional<char> cdrom_drive = std::nullopt)
 {
     machine_config config;
     config.time = time_source::simulated;

@@ -49,7 +49,8 @@ inline size_t sound_start(const std::vector<uint8_t>& played, const std::vector<
 }
 
 // The first byte of the sound that is not where it belongs, for a failure message.
-inline std::string first_difference(const std::vector<uint8_t>& played, const std::vector<uint8_t>& sound)
+inline std::string first_difference(const std::vector<uint8_t>& played,
+                                    const std::vector<uint8_t>& sound)
 {
     size_t lead = 0;
     while (lead < played.size() && played[lead] == silence)

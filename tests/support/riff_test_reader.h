@@ -15,8 +15,8 @@ using byte_block = std::vector<uint8_t>;
 
 inline uint32_t le32(const byte_block& data, size_t at)
 {
-    return uint32_t(data.at(at)) | uint32_t(data.at(at + 1)) << 8 | uint32_t(data.at(at + 2)) << 16 |
-           uint32_t(data.at(at + 3)) << 24;
+    return uint32_t(data.at(at)) | uint32_t(data.at(at + 1)) << 8 |
+           uint32_t(data.at(at + 2)) << 16 | uint32_t(data.at(at + 3)) << 24;
 }
 
 inline uint16_t le16(const byte_block& data, size_t at)
@@ -38,7 +38,7 @@ inline std::string text4(const byte_block& data, size_t at)
 struct parsed_chunk {
     std::string id;
     uint32_t size = 0;
-    size_t offset = 0;  // of the chunk's header in the file
+    size_t offset = 0;      // of the chunk's header in the file
     std::string list_type;  // for "RIFF" and "LIST"
     byte_block body;        // chunks only
     std::vector<parsed_chunk> children;
@@ -55,7 +55,8 @@ struct parsed_chunk {
     const parsed_chunk* child(const std::string& name) const
     {
         for (const parsed_chunk& c : children)
-            if (c.id == name || (c.is_list() && c.list_type == name)) return &c;
+            if (c.id == name || (c.is_list() && c.list_type == name))
+                return &c;
         return nullptr;
     }
 };
@@ -73,7 +74,8 @@ inline void walk(const byte_block& data, size_t begin, size_t end, std::vector<p
     size_t at = begin;
     while (at < end) {
         if (end - at < 8) {
-            faults.push_back("stray " + std::to_string(end - at) + " bytes at " + std::to_string(at));
+            faults.push_back("stray " + std::to_string(end - at) + " bytes at " +
+                             std::to_string(at));
             return;
         }
         parsed_chunk c;
@@ -98,7 +100,8 @@ inline void walk(const byte_block& data, size_t begin, size_t end, std::vector<p
         at = body + c.size;
         if (c.size % 2) {
             if (at >= end) {
-                faults.push_back("'" + c.id + "' at " + std::to_string(c.offset) + " has no pad byte");
+                faults.push_back("'" + c.id + "' at " + std::to_string(c.offset) +
+                                 " has no pad byte");
             } else {
                 if (data[at] != 0)
                     faults.push_back("'" + c.id + "' at " + std::to_string(c.offset) +
@@ -120,7 +123,8 @@ inline parsed_file parse(const byte_block& data)
     detail::walk(data, 0, data.size(), top, file.faults);
     if (top.size() != 1)
         file.faults.push_back(std::to_string(top.size()) + " top-level chunks instead of 1");
-    if (!top.empty()) file.root = std::move(top.front());
+    if (!top.empty())
+        file.root = std::move(top.front());
     return file;
 }
 

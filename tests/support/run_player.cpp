@@ -17,8 +17,10 @@
 
 extern char** environ;
 
-
-player_run run_player(const player_options& options) { return run_program(TRELUMO_BINARY, options); }
+player_run run_player(const player_options& options)
+{
+    return run_program(TRELUMO_BINARY, options);
+}
 
 std::string player_binary() { return TRELUMO_BINARY; }
 
@@ -47,7 +49,8 @@ player_run run_program(const std::string& program, const player_options& options
 
     std::vector<std::string> argv_texts = {program};
     argv_texts.insert(argv_texts.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<std::string> env_texts = child_environment(options.environment, options.unset_environment);
+    std::vector<std::string> env_texts =
+        child_environment(options.environment, options.unset_environment);
     std::vector<char*> argv = exec_pointers(argv_texts);
     std::vector<char*> envp = exec_pointers(env_texts);
 
@@ -90,7 +93,8 @@ player_run run_program(const std::string& program, const player_options& options
     const auto signal_time = started + std::chrono::duration<double>(options.signal_after_seconds);
     int open_outputs = 2;
     while (open_outputs > 0) {
-        pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {input_fd, POLLOUT, 0}};
+        pollfd fds[3] = {
+            {out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {input_fd, POLLOUT, 0}};
         const int count = input_fd >= 0 ? 3 : 2;
         const auto now = std::chrono::steady_clock::now();
         if (signal_due && now >= signal_time) {
@@ -111,7 +115,8 @@ player_run run_program(const std::string& program, const player_options& options
             char buffer[65536];
             const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
             if (got > 0) {
-                (i == 0 ? run.standard_output : run.standard_error).append(buffer, static_cast<size_t>(got));
+                (i == 0 ? run.standard_output : run.standard_error)
+                    .append(buffer, static_cast<size_t>(got));
             } else {
                 close(fds[i].fd);
                 (i == 0 ? out_pipe[0] : err_pipe[0]) = -1;
@@ -138,4 +143,3 @@ player_run run_program(const std::string& program, const player_options& options
         run.exit_code = WEXITSTATUS(status);
     return run;
 }
-

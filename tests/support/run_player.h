@@ -10,7 +10,7 @@
 struct player_run {
     std::string standard_output;
     std::string standard_error;
-    int exit_code = -1;       // -1 when it did not exit normally
+    int exit_code = -1;  // -1 when it did not exit normally
     bool timed_out = false;
 };
 
@@ -20,9 +20,9 @@ struct player_options {
     std::vector<std::string> unset_environment;      // removed from ours
     std::string standard_input;                      // fed, then closed
     double timeout_seconds = 60;
-    unsigned long file_size_limit = 0;               // bytes a file may grow to (ulimit -f); 0: none
-    int send_signal = 0;                             // sent to the child once, after...
-    double signal_after_seconds = 0;                 // ...this long; 0: no signal
+    unsigned long file_size_limit = 0;  // bytes a file may grow to (ulimit -f); 0: none
+    int send_signal = 0;                // sent to the child once, after...
+    double signal_after_seconds = 0;    // ...this long; 0: no signal
 };
 
 player_run run_player(const player_options& options);
@@ -32,4 +32,3 @@ std::string player_binary();
 player_run run_program(const std::string& program, const player_options& options);
 // Whether a program is on PATH.
 bool program_available(const std::string& program);
-

@@ -35,8 +35,9 @@ std::filesystem::path scratch_root()
 {
     static const std::filesystem::path root = [] {
         const char* tmpdir = std::getenv("TMPDIR");
-        std::string pattern = (tmpdir != nullptr && tmpdir[0] != '\0' ? std::string(tmpdir) : std::string("/tmp")) +
-                              "/trelumo-test-XXXXXX";
+        std::string pattern =
+            (tmpdir != nullptr && tmpdir[0] != '\0' ? std::string(tmpdir) : std::string("/tmp")) +
+            "/trelumo-test-XXXXXX";
         if (mkdtemp(pattern.data()) == nullptr)
             throw std::runtime_error("cannot make a scratch folder from " + pattern);
         // TRELUMO_KEEP_TEST_FILES keeps the scratch files for a look after a failure.
@@ -89,7 +90,8 @@ std::vector<uint8_t> read_bytes(const std::filesystem::path& file)
 void write_bytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::string> child_environment(const std::map<std::string, std::string>& added,

@@ -22,4 +22,3 @@ public:
 private:
     int fds_[2];
 };
-

@@ -30,8 +30,9 @@ TEST(dither_tables, red_and_green_levels_by_range)
 TEST(dither_tables, blue_levels_by_range)
 {
     build_dither_tables();
-    const int cases[][3] = {{0, 0, 0},   {39, 0, 0},  {40, 1, 0},  {71, 1, 0},  {72, 1, 1},
-                            {104, 2, 1}, {136, 2, 2}, {168, 3, 2}, {199, 3, 2}, {200, 3, 3}, {255, 3, 3}};
+    const int cases[][3] = {{0, 0, 0},   {39, 0, 0},  {40, 1, 0},  {71, 1, 0},
+                            {72, 1, 1},  {104, 2, 1}, {136, 2, 2}, {168, 3, 2},
+                            {199, 3, 2}, {200, 3, 3}, {255, 3, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
         EXPECT_EQ(dither_tables.blue_field[0][c[0]], c[1]);
@@ -43,7 +44,8 @@ TEST(dither_tables, chroma_terms_at_the_ends_and_the_middle)
 {
     build_dither_tables();
     const auto& t = dither_tables;
-    const int cases[][5] = {{0, -43, -226, -179, -90}, {255, 43, 224, 177, 90}, {127, 0, -1, -1, 0}, {128, 0, 0, 0, 0}};
+    const int cases[][5] = {
+        {0, -43, -226, -179, -90}, {255, 43, 224, 177, 90}, {127, 0, -1, -1, 0}, {128, 0, 0, 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c[0]);
         EXPECT_EQ(t.u_to_green[c[0]], c[1]);
@@ -60,7 +62,8 @@ TEST(dither_tables, mappings_of_the_cube_corners)
         EXPECT_EQ(map_rgb_dither(phase, 255, 255, 255), 0xFF);
         EXPECT_EQ(map_rgb_dither(phase, 0, 0, 0), 0x00);
     }
-    const uint16_t words[][2] = {{0x7FFF, 0xFF}, {0x7C00, 0xE0}, {0x03E0, 0x1C}, {0x001F, 0x03}, {0x8000, 0x00}};
+    const uint16_t words[][2] = {
+        {0x7FFF, 0xFF}, {0x7C00, 0xE0}, {0x03E0, 0x1C}, {0x001F, 0x03}, {0x8000, 0x00}};
     for (const auto& w : words)
         EXPECT_EQ(map_555_plain(w[0]), w[1]) << std::hex << w[0];
     EXPECT_EQ(map_rgb_plain(255, 0, 255), 0xE3);

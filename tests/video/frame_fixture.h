@@ -41,7 +41,8 @@ struct frame_fixture {
     {
         std::vector<uint8_t> row;
         for (int x = 0; x < count; ++x)
-            row.push_back(screen_memory[static_cast<uint16_t>(movie_state.bottom_row_offset - 320 * y + x)]);
+            row.push_back(
+                screen_memory[static_cast<uint16_t>(movie_state.bottom_row_offset - 320 * y + x)]);
         return row;
     }
 };

@@ -27,8 +27,8 @@ TEST(ms_video1, eight_bit_one_colour_skips_and_end)
     // remains; the last one-colour code must not be reached.
     frame.load({0x55, 0x88, 0x01, 0x84, 0x00, 0x84, 0x66, 0x80, 0x00, 0x00, 0x77, 0x80});
     draw_msvc8();
-    EXPECT_EQ(frame.bottom_row(0, 16), (bytes{0x55, 0x55, 0x55, 0x55, 0x11, 0x11, 0x11, 0x11, 0x66, 0x66, 0x66,
-                                              0x66, 0x11, 0x11, 0x11, 0x11}));
+    EXPECT_EQ(frame.bottom_row(0, 16), (bytes{0x55, 0x55, 0x55, 0x55, 0x11, 0x11, 0x11, 0x11, 0x66,
+                                              0x66, 0x66, 0x66, 0x11, 0x11, 0x11, 0x11}));
     EXPECT_EQ(frame.bottom_row(3, 4), (bytes(4, 0x55)));
 }
 
@@ -42,10 +42,10 @@ struct one_colour_case {
 TEST(ms_video1, sixteen_bit_variants_map_their_colours)
 {
     const one_colour_case cases[] = {
-        {draw_msvc16, false, 0xFFFF, 0xFF},      {draw_msvc16_dither, true, 0xFFFF, 0xFF},
-        {draw_msvc16_gray, false, 0xFFFF, 0xE0}, {draw_msvc16, false, 0xFC00, 0xE0},
+        {draw_msvc16, false, 0xFFFF, 0xFF},       {draw_msvc16_dither, true, 0xFFFF, 0xFF},
+        {draw_msvc16_gray, false, 0xFFFF, 0xE0},  {draw_msvc16, false, 0xFC00, 0xE0},
         {draw_msvc16_dither, true, 0xFC00, 0xE0}, {draw_msvc16_gray, false, 0xFC00, 0x00},
-        {draw_msvc16, false, 0x801F, 0x03},      {draw_msvc16_dither, true, 0x801F, 0x03},
+        {draw_msvc16, false, 0x801F, 0x03},       {draw_msvc16_dither, true, 0x801F, 0x03},
         {draw_msvc16_gray, false, 0x801F, 0x00},
     };
     build_dither_tables();
@@ -77,7 +77,8 @@ TEST(ms_video1, sixteen_bit_zero_flags_is_a_block_until_the_last_row)
     frame.fill_screen(0x11);
     // First block row: flags 0000h, c0 = 7FFFh, c1 = 001Fh: every pixel takes c1. Second:
     // flags 00FFh with red over blue. Then 0000h ends the frame before the one-colour code.
-    frame.load({0x00, 0x00, 0xFF, 0x7F, 0x1F, 0x00, 0xFF, 0x00, 0x00, 0x7C, 0x1F, 0x00, 0x00, 0x00, 0xFF, 0xFF});
+    frame.load({0x00, 0x00, 0xFF, 0x7F, 0x1F, 0x00, 0xFF, 0x00, 0x00, 0x7C, 0x1F, 0x00, 0x00, 0x00,
+                0xFF, 0xFF});
     draw_msvc16();
     for (int row = 0; row < 4; ++row)
         EXPECT_EQ(frame.bottom_row(row, 4), bytes(4, 0x03));
@@ -131,10 +132,16 @@ TEST(ms_video1, colour_data_cut_off_by_the_chunks_end_reads_as_zero)
     };
     const cut_case cases[] = {
         // Two colours, flags 1234h, c0 = AAh, c1 missing.
-        {"8 bit", draw_msvc8, 8, {0x34, 0x12, 0xAA},
+        {"8 bit",
+         draw_msvc8,
+         8,
+         {0x34, 0x12, 0xAA},
          {{0, 0, 0xAA, 0}, {0xAA, 0xAA, 0, 0}, {0, 0xAA, 0, 0}, {0xAA, 0, 0, 0}}},
         // Eight colours, flags 00FFh, c0 red, c1 blue, c2 to c7 missing.
-        {"16 bit", draw_msvc16, 16, {0xFF, 0x00, 0x00, 0xFC, 0x1F, 0x00},
+        {"16 bit",
+         draw_msvc16,
+         16,
+         {0xFF, 0x00, 0x00, 0xFC, 0x1F, 0x00},
          {{0xE0, 0xE0, 0, 0}, {0xE0, 0xE0, 0, 0}, bytes(4, 0), bytes(4, 0)}},
     };
     for (const auto& c : cases) {

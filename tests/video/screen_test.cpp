@@ -23,7 +23,7 @@ TEST(fixed_palettes, cube_and_gray_entries)
     boot_simulated();
     load_cube_palette();
     const std::pair<int, std::array<uint8_t, 3>> cube[] = {
-        {0x00, {0, 0, 0}}, {0xFF, {63, 63, 63}}, {0xE0, {63, 0, 0}}, {0x1C, {0, 63, 0}},
+        {0x00, {0, 0, 0}},  {0xFF, {63, 63, 63}}, {0xE0, {63, 0, 0}}, {0x1C, {0, 63, 0}},
         {0x03, {0, 0, 63}}, {0x92, {36, 36, 42}}, {0x25, {9, 9, 21}},
     };
     for (const auto& [index, rgb] : cube)
@@ -89,7 +89,8 @@ mm::palette ramp(int count)
 {
     mm::palette colours;
     for (int i = 0; i < count; ++i)
-        colours.push_back({static_cast<uint8_t>(4 * i + 3), static_cast<uint8_t>(100), static_cast<uint8_t>(255 - i)});
+        colours.push_back({static_cast<uint8_t>(4 * i + 3), static_cast<uint8_t>(100),
+                           static_cast<uint8_t>(255 - i)});
     return colours;
 }
 
@@ -106,10 +107,12 @@ TEST(palette_change, rewrites_its_run_of_registers_only)
     for (int i = 0; i < 256; ++i) {
         if (i >= 16 && i < 32) {
             const int k = i - 16;
-            EXPECT_EQ(dac_entry(i), (std::array<uint8_t, 3>{static_cast<uint8_t>((4 * k + 3) >> 2), 25,
-                                                            static_cast<uint8_t>((255 - k) >> 2)}));
+            EXPECT_EQ(dac_entry(i),
+                      (std::array<uint8_t, 3>{static_cast<uint8_t>((4 * k + 3) >> 2), 25,
+                                              static_cast<uint8_t>((255 - k) >> 2)}));
         } else {
-            EXPECT_EQ(dac_entry(i), (std::array<uint8_t, 3>{before[3 * i], before[3 * i + 1], before[3 * i + 2]}))
+            EXPECT_EQ(dac_entry(i),
+                      (std::array<uint8_t, 3>{before[3 * i], before[3 * i + 1], before[3 * i + 2]}))
                 << i;
         }
     }
@@ -163,7 +166,8 @@ TEST(palette_change, records_that_claim_too_much_are_trusted_no_further)
         fixture.apply(mm::encode(change));
         for (int i = 0; i < 256; ++i) {
             const bool changed = i >= c.changed_from && i < c.changed_to;
-            const std::array<uint8_t, 3> old = {before[3 * i], before[3 * i + 1], before[3 * i + 2]};
+            const std::array<uint8_t, 3> old = {before[3 * i], before[3 * i + 1],
+                                                before[3 * i + 2]};
             const std::array<uint8_t, 3> black = {0, 0, 0};
             EXPECT_EQ(dac_entry(i), changed ? black : old) << i;
         }

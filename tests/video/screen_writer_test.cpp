@@ -34,7 +34,8 @@ TEST(screen_writer, spans_wrap_at_the_windows_end)
             SCOPED_TRACE(testing::Message() << at << " " << count);
             std::memset(screen_memory, 0x11, 0x10000);
             copy_to_screen(at, source.data(), count);
-            EXPECT_EQ(screen_at(at, static_cast<int>(count)), bytes(source.begin(), source.begin() + count));
+            EXPECT_EQ(screen_at(at, static_cast<int>(count)),
+                      bytes(source.begin(), source.begin() + count));
             EXPECT_EQ(screen_memory[static_cast<uint16_t>(at + count)], 0x11);
             EXPECT_EQ(screen_memory[static_cast<uint16_t>(at - 1)], 0x11);
         }
@@ -72,7 +73,11 @@ TEST(screen_writer, every_renderer_draws_a_row_across_the_windows_end_as_anywher
         {"16-bit DIB, dithered", draw_dib, 16, true, counting(64, 53)},
         {"4-bit DIB", draw_dib, 4, false, counting(16, 29)},
         {"RLE8", draw_rle8, 8, false, {2, 0x21, 0, 4, 0x31, 0x32, 0x33, 0x34, 2, 0x41, 0, 0, 0, 1}},
-        {"MS Video 1, 8 bit", draw_msvc8, 8, false, {0x34, 0x12, 0xAA, 0xBB, 0xBC, 0x9A, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"MS Video 1, 8 bit",
+         draw_msvc8,
+         8,
+         false,
+         {0x34, 0x12, 0xAA, 0xBB, 0xBC, 0x9A, 1, 2, 3, 4, 5, 6, 7, 8}},
         {"MS Video 1, 16 bit dithered", draw_msvc16_dither, 16, true, {0x10, 0xC2, 0x1F, 0xFC}},
         {"YVU9", draw_yvu9_color, 9, false, counting(36, 41)},
         {"YVU9, dithered", draw_yvu9_color, 9, true, counting(36, 41)},

@@ -11,7 +11,8 @@ namespace {
 
 class blank_front_end : public front_end {};
 
-const char headless_advice[] = "the movie plays without a picture (--record=DIR records its screens)";
+const char headless_advice[] =
+    "the movie plays without a picture (--record=DIR records its screens)";
 
 // A window is tried only where a desktop says it is there: elsewhere SDL could take over
 // the console's display (KMS/DRM) from under an SSH session. SDL's offscreen and dummy

@@ -31,7 +31,7 @@ public:
 };
 
 struct window_settings {
-    std::optional<int> scale;     // none: the largest that fits the desktop
+    std::optional<int> scale;  // none: the largest that fits the desktop
     bool fullscreen = false;
     std::string title;
     // Refuse SDL's offscreen and dummy drivers, which show nothing, as no display.

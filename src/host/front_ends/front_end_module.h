@@ -55,15 +55,15 @@ typedef struct front_end_host {
 } front_end_host;
 
 typedef struct module_window_settings {
-    int scale;           /* 0: the largest that fits the desktop */
+    int scale; /* 0: the largest that fits the desktop */
     int fullscreen;
-    const char* title;   /* read during the open call only */
+    const char* title; /* read during the open call only */
     /* Refuse SDL's offscreen and dummy drivers, which show nothing, as no display. */
     int needs_display;
 } module_window_settings;
 
 typedef struct module_key {
-    uint8_t ascii;        /* 0 for an extended key and for Ctrl-Break */
+    uint8_t ascii; /* 0 for an extended key and for Ctrl-Break */
     uint8_t ctrl_break;
 } module_key;
 
@@ -127,11 +127,11 @@ TRELUMO_MODULE_EXPORT int trelumo_open_terminal_view(const front_end_host* host,
 #endif
 
 /* The interface of the headers above, as a module built with them reports it. */
-#define TRELUMO_MODULE_ABI_OF_THIS_BUILD                                                      \
-    {                                                                                         \
-        TRELUMO_MODULE_ABI_VERSION, (uint32_t)sizeof(front_end_host),                         \
-            (uint32_t)sizeof(module_window_settings), (uint32_t)sizeof(front_end_table),      \
-            (uint32_t)sizeof(audio_device_table)                                              \
+#define TRELUMO_MODULE_ABI_OF_THIS_BUILD                                                 \
+    {                                                                                    \
+        TRELUMO_MODULE_ABI_VERSION, (uint32_t)sizeof(front_end_host),                    \
+            (uint32_t)sizeof(module_window_settings), (uint32_t)sizeof(front_end_table), \
+            (uint32_t)sizeof(audio_device_table)                                         \
     }
 
 #endif

@@ -46,7 +46,10 @@ const uint8_t* machine_dac_bytes() { return machine_dac().data(); }
 
 module_front_end::~module_front_end() { table_.destroy(table_.self); }
 
-void module_front_end::mode_changed(uint8_t from, uint8_t to) { table_.mode_changed(table_.self, from, to); }
+void module_front_end::mode_changed(uint8_t from, uint8_t to)
+{
+    table_.mode_changed(table_.self, from, to);
+}
 void module_front_end::poll() { table_.poll(table_.self); }
 void module_front_end::text_over_picture() { table_.text_over_picture(table_.self); }
 void module_front_end::shut_down() { table_.shut_down(table_.self); }
@@ -61,7 +64,10 @@ std::optional<key_press> module_front_end::next_key()
 }
 
 void module_front_end::wait_events(int timeout_ms) { table_.wait_events(table_.self, timeout_ms); }
-int module_front_end::refresh_interval_ms() const { return table_.refresh_interval_ms(table_.self); }
+int module_front_end::refresh_interval_ms() const
+{
+    return table_.refresh_interval_ms(table_.self);
+}
 void module_front_end::refresh() { table_.refresh(table_.self); }
 
 module_audio_device::~module_audio_device() { table_.destroy(table_.self); }

@@ -12,7 +12,9 @@ audio_device& sound_of(void* self) { return *static_cast<audio_device*>(self); }
 void fill_front_end_table(std::unique_ptr<front_end> screen, front_end_table* table)
 {
     table->self = screen.release();
-    table->mode_changed = [](void* self, uint8_t from, uint8_t to) { screen_of(self).mode_changed(from, to); };
+    table->mode_changed = [](void* self, uint8_t from, uint8_t to) {
+        screen_of(self).mode_changed(from, to);
+    };
     table->poll = [](void* self) { screen_of(self).poll(); };
     table->text_over_picture = [](void* self) { screen_of(self).text_over_picture(); };
     table->shut_down = [](void* self) { screen_of(self).shut_down(); };
@@ -25,7 +27,9 @@ void fill_front_end_table(std::unique_ptr<front_end> screen, front_end_table* ta
         key->ctrl_break = next->ctrl_break ? 1 : 0;
         return 1;
     };
-    table->wait_events = [](void* self, int timeout_ms) { screen_of(self).wait_events(timeout_ms); };
+    table->wait_events = [](void* self, int timeout_ms) {
+        screen_of(self).wait_events(timeout_ms);
+    };
     table->refresh_interval_ms = [](void* self) { return screen_of(self).refresh_interval_ms(); };
     table->refresh = [](void* self) { screen_of(self).refresh(); };
     table->destroy = [](void* self) { delete &screen_of(self); };

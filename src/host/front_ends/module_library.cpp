@@ -22,13 +22,16 @@ std::string abi_mismatch(const module_abi* theirs)
     if (theirs == nullptr)
         return "reports no module interface";
     if (theirs->version != TRELUMO_MODULE_ABI_VERSION)
-        return "belongs to another version of the player (module interface " + std::to_string(theirs->version) +
-               ", this player's is " + std::to_string(TRELUMO_MODULE_ABI_VERSION) + ")";
+        return "belongs to another version of the player (module interface " +
+               std::to_string(theirs->version) + ", this player's is " +
+               std::to_string(TRELUMO_MODULE_ABI_VERSION) + ")";
     const module_abi ours = TRELUMO_MODULE_ABI_OF_THIS_BUILD;
-    if (theirs->host_size != ours.host_size || theirs->window_settings_size != ours.window_settings_size ||
-        theirs->front_end_size != ours.front_end_size || theirs->audio_device_size != ours.audio_device_size)
-        return "belongs to another build of the player (module interface " + std::to_string(theirs->version) +
-               " with tables of other sizes)";
+    if (theirs->host_size != ours.host_size ||
+        theirs->window_settings_size != ours.window_settings_size ||
+        theirs->front_end_size != ours.front_end_size ||
+        theirs->audio_device_size != ours.audio_device_size)
+        return "belongs to another build of the player (module interface " +
+               std::to_string(theirs->version) + " with tables of other sizes)";
     return {};
 }
 

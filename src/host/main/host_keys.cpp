@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "host/main/escape_hatch.h"
 #include "host/front_ends/front_end.h"
+#include "host/main/escape_hatch.h"
 
 namespace {
 
@@ -95,7 +95,8 @@ key_press host_key_source::wait_key()
         if (terminal_.ended())
             return enter_key;
         const int interval = screen_->refresh_interval_ms();
-        if (std::optional<key_press> key = terminal_key(interval < 0 ? signal_look_ms : std::min(interval, signal_look_ms)))
+        if (std::optional<key_press> key =
+                terminal_key(interval < 0 ? signal_look_ms : std::min(interval, signal_look_ms)))
             return *key;
         if (interval >= 0 && steady::now() >= next_refresh) {
             screen_->refresh();

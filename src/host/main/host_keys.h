@@ -15,7 +15,9 @@ class front_end;
 class host_key_source : public key_source {
 public:
     host_key_source(front_end* screen, terminal_key_reader terminal)
-        : screen_(screen), terminal_(terminal) {}
+        : screen_(screen), terminal_(terminal)
+    {
+    }
 
     std::optional<key_press> ready_key(const key_moment& now) override;
     key_press wait_key() override;

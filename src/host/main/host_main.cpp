@@ -11,15 +11,15 @@
 
 #include <unistd.h>
 
-#include "host/main/escape_hatch.h"
 #include "host/front_ends/front_end.h"
 #include "host/front_ends/front_end_modules.h"
-#include "host/options/host_options.h"
-#include "host/movie/movie_hints.h"
-#include "host/main/program_environment.h"
-#include "host/recording/recorder.h"
-#include "host/movie/rewrapped_movie.h"
+#include "host/main/escape_hatch.h"
 #include "host/main/host_keys.h"
+#include "host/main/program_environment.h"
+#include "host/movie/movie_hints.h"
+#include "host/movie/rewrapped_movie.h"
+#include "host/options/host_options.h"
+#include "host/recording/recorder.h"
 #include "host/terminal/terminal_state.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
@@ -52,10 +52,7 @@ const char host_help[] =
     "  --help, --version             this text; the version\n"
     "The player's own usage:\n";
 
-void note(const std::string& text)
-{
-    std::fprintf(stderr, "trelumo: %s\n", text.c_str());
-}
+void note(const std::string& text) { std::fprintf(stderr, "trelumo: %s\n", text.c_str()); }
 
 machine_config config_for(const host_options& options)
 {
@@ -113,7 +110,8 @@ window_settings window_for(const host_options& options, int argc, char** argv)
     window.fullscreen = options.fullscreen;
     window.title = "TRELUMO";
     if (options.program_first < argc)
-        window.title += " - " + std::filesystem::path(argv[options.program_first]).filename().string();
+        window.title +=
+            " - " + std::filesystem::path(argv[options.program_first]).filename().string();
     return window;
 }
 
@@ -164,7 +162,8 @@ void finish_on_the_terminal(int code, const std::optional<hint_context>& hints)
         return;
     hint_context context = *hints;
     context.exit_code = code;
-    for (const std::string& hint : movie_hints(look_at_movie(context.movie, context.rewrapped), context))
+    for (const std::string& hint :
+         movie_hints(look_at_movie(context.movie, context.rewrapped), context))
         note(hint);
 }
 
@@ -260,8 +259,8 @@ int host_main(int argc, char** argv, program_entry entry)
     if (!options.keys) {
         // A terminal gives its keys one at a time and unechoed, as a PC keyboard does.
         const bool terminal = terminal_raw_input(STDIN_FILENO);
-        auto source = std::make_unique<host_key_source>(session.screen.get(),
-                                                        terminal_key_reader(STDIN_FILENO, terminal));
+        auto source = std::make_unique<host_key_source>(
+            session.screen.get(), terminal_key_reader(STDIN_FILENO, terminal));
         keys = source.get();
         machine_set_key_source(std::move(source));
     }

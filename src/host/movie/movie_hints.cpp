@@ -45,7 +45,8 @@ bool player_draws(const movie_look& look)
 bool rewrap_makes_drawable(const movie_look& look)
 {
     const uint8_t compression[4] = {uint8_t(look.compression), uint8_t(look.compression >> 8),
-                                    uint8_t(look.compression >> 16), uint8_t(look.compression >> 24)};
+                                    uint8_t(look.compression >> 16),
+                                    uint8_t(look.compression >> 24)};
     const std::string by_format = fourcc_text(compression);
     const std::string handler = fourcc_text(look.handler.data());
     if (look.compression == 0)
@@ -63,7 +64,8 @@ std::string codec_name(const movie_look& look)
     std::string name = fourcc_text(look.handler.data());
     if (name.empty()) {
         const uint8_t compression[4] = {uint8_t(look.compression), uint8_t(look.compression >> 8),
-                                        uint8_t(look.compression >> 16), uint8_t(look.compression >> 24)};
+                                        uint8_t(look.compression >> 16),
+                                        uint8_t(look.compression >> 24)};
         name = fourcc_text(compression);
     }
     return name;
@@ -93,13 +95,15 @@ std::vector<std::string> movie_hints(const movie_look& look, const hint_context&
             hints.push_back(movie + " holds an " + look.refused_list +
                             " list, which the player does not read" + rewrap_plays);
         else if (look.unexpected_chunk == "RIFF")
-            hints.push_back(movie + " goes on in an AVIX extension, which the player does not read" +
+            hints.push_back(movie +
+                            " goes on in an AVIX extension, which the player does not read" +
                             rewrap_plays);
     }
     if (context.exit_code != 0 || context.info_only)
         return hints;
     if (!context.rewrapped && look.video_in_rec == 0 && look.video_outside_rec > 0) {
-        hints.push_back(movie + " has its frames outside 'rec ' lists, where the player passes them over" +
+        hints.push_back(movie +
+                        " has its frames outside 'rec ' lists, where the player passes them over" +
                         rewrap_plays);
         return hints;
     }

@@ -9,10 +9,10 @@
 #include "host/movie/movie_look.h"
 
 struct hint_context {
-    std::string movie;         // the path as the program was given it
+    std::string movie;  // the path as the program was given it
     int exit_code = 0;
-    bool info_only = false;    // the program only reported on the movie (-info)
-    bool rewrapped = false;    // the program read the interleaved copy (--rewrap)
+    bool info_only = false;  // the program only reported on the movie (-info)
+    bool rewrapped = false;  // the program read the interleaved copy (--rewrap)
 };
 
 std::vector<std::string> movie_hints(const movie_look& look, const hint_context& context);

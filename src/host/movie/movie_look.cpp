@@ -32,12 +32,15 @@ uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_
 class walker {
 public:
     walker(std::FILE* file, movie_look& look, bool past_refused)
-        : file_(file), look_(look), past_refused_(past_refused) {}
+        : file_(file), look_(look), past_refused_(past_refused)
+    {
+    }
 
     void walk()
     {
         uint8_t head[12];
-        if (!read(head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "AVI ", 4) != 0)
+        if (!read(head, 12) || std::memcmp(head, "RIFF", 4) != 0 ||
+            std::memcmp(head + 8, "AVI ", 4) != 0)
             return;
         look_.riff_avi = true;
         const uint64_t riff_end = le32(head + 4);

@@ -8,8 +8,8 @@
 
 struct movie_look {
     bool opened = false;
-    std::string open_error;          // the system's reason when it could not be opened
-    bool riff_avi = false;           // starts with RIFF ... "AVI "
+    std::string open_error;  // the system's reason when it could not be opened
+    bool riff_avi = false;   // starts with RIFF ... "AVI "
     // The type of the first list the player cannot enter ("INFO", "odml"), where its walk
     // stops; empty when there is none.
     std::string refused_list;

@@ -76,7 +76,8 @@ rewrap_opening open_rewrapped(const std::string& path)
     rewrap_opening opening;
     const std::string shown = "'" + path + "'";
     // Not blocking on a pipe that has no writer yet: it is refused, not waited for.
-    auto file = std::make_shared<file_descriptor>(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    auto file =
+        std::make_shared<file_descriptor>(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status {};
     if (file->get() < 0 || fstat(file->get(), &status) != 0 || S_ISDIR(status.st_mode))
         return opening;
@@ -87,7 +88,8 @@ rewrap_opening open_rewrapped(const std::string& path)
     }
     fcntl(file->get(), F_SETFL, fcntl(file->get(), F_GETFL) & ~O_NONBLOCK);
     try {
-        auto source = std::make_shared<rewrapped_source>(file, static_cast<uint64_t>(status.st_size));
+        auto source =
+            std::make_shared<rewrapped_source>(file, static_cast<uint64_t>(status.st_size));
         for (const std::string& note : source->notes())
             if (note.rfind("warning: ", 0) == 0)
                 opening.warnings.push_back(note.substr(9));

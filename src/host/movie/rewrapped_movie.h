@@ -12,8 +12,8 @@ struct rewrap_opening {
     // None when the movie is refused, and when it cannot be opened at all: the program then
     // says so itself, as it would without --rewrap.
     std::shared_ptr<movie_source> source;
-    std::string refusal;                   // why it is refused; empty otherwise
-    std::vector<std::string> warnings;     // what the copy's sound will do wrong, if anything
+    std::string refusal;                // why it is refused; empty otherwise
+    std::vector<std::string> warnings;  // what the copy's sound will do wrong, if anything
 };
 
 rewrap_opening open_rewrapped(const std::string& path);

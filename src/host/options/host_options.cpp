@@ -21,13 +21,19 @@ bool parse_decimal(std::string_view text, uint64_t limit, uint64_t* value)
 using long_options::takes;
 
 constexpr long_options::option option_table[] = {
-    {"video", takes::value},       {"audio", takes::value},
-    {"card", takes::value},        {"cdrom", takes::value},
+    {"video", takes::value},
+    {"audio", takes::value},
+    {"card", takes::value},
+    {"cdrom", takes::value},
     {"record", takes::value_after_equals},
-    {"time", takes::value},        {"drive-rate", takes::value},
-    {"keys", takes::value},        {"scale", takes::value},
-    {"fullscreen", takes::nothing}, {"rewrap", takes::nothing},
-    {"help", takes::nothing},      {"version", takes::nothing},
+    {"time", takes::value},
+    {"drive-rate", takes::value},
+    {"keys", takes::value},
+    {"scale", takes::value},
+    {"fullscreen", takes::nothing},
+    {"rewrap", takes::nothing},
+    {"help", takes::nothing},
+    {"version", takes::nothing},
 };
 
 bool ends_in_avi(std::string_view path)
@@ -48,7 +54,8 @@ std::string check_record_folder(std::string_view value)
     if (value.empty())
         return "'--record' needs a directory: --record=DIR";
     if (ends_in_avi(value))
-        return shown + ": a directory for the recording is wanted, not a movie (--record=DIR MOVIE)";
+        return shown +
+               ": a directory for the recording is wanted, not a movie (--record=DIR MOVIE)";
     std::error_code error;
     if (std::filesystem::is_regular_file(std::filesystem::path(value), error))
         return shown + ": is a file, not a directory";
@@ -80,14 +87,21 @@ std::string apply(host_options& o, std::string_view name, std::string_view value
 {
     const std::string shown = "--" + std::string(name) + "=" + std::string(value);
     if (name == "video") {
-        if (value == "window") o.video = video_choice::window;
-        else if (value == "terminal") o.video = video_choice::terminal;
-        else if (value == "none") o.video = video_choice::none;
-        else return "'" + shown + "': want window, terminal or none";
+        if (value == "window")
+            o.video = video_choice::window;
+        else if (value == "terminal")
+            o.video = video_choice::terminal;
+        else if (value == "none")
+            o.video = video_choice::none;
+        else
+            return "'" + shown + "': want window, terminal or none";
     } else if (name == "audio") {
-        if (value == "device") o.audio = audio_choice::device;
-        else if (value == "none") o.audio = audio_choice::none;
-        else return "'" + shown + "': want device or none";
+        if (value == "device")
+            o.audio = audio_choice::device;
+        else if (value == "none")
+            o.audio = audio_choice::none;
+        else
+            return "'" + shown + "': want device or none";
     } else if (name == "card") {
         if (value == "none") {
             o.card.reset();
@@ -109,9 +123,12 @@ std::string apply(host_options& o, std::string_view name, std::string_view value
     } else if (name == "rewrap") {
         o.rewrap = true;
     } else if (name == "time") {
-        if (value == "real") o.time = time_source::real;
-        else if (value == "simulated") o.time = time_source::simulated;
-        else return "'" + shown + "': want real or simulated";
+        if (value == "real")
+            o.time = time_source::real;
+        else if (value == "simulated")
+            o.time = time_source::simulated;
+        else
+            return "'" + shown + "': want real or simulated";
     } else if (name == "drive-rate") {
         uint64_t rate = 0;
         if (!parse_decimal(value, max_drive_rate_kib, &rate))

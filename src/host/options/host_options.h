@@ -18,9 +18,9 @@ struct host_options {
     video_choice video = video_choice::automatic;
     audio_choice audio = audio_choice::automatic;
     std::optional<card_settings> card = card_settings{};
-    std::optional<char> cdrom_drive;               // upper case
+    std::optional<char> cdrom_drive;  // upper case
     std::optional<std::string> record_dir;
-    std::optional<time_source> time;               // as given; see effective_time
+    std::optional<time_source> time;  // as given; see effective_time
     std::optional<uint32_t> drive_rate_kib;
     std::optional<std::vector<scripted_key>> keys;
     std::optional<int> scale;
@@ -35,7 +35,7 @@ struct host_options {
 
 struct host_parse {
     host_options options;
-    std::string error;                             // empty when the command line is good
+    std::string error;  // empty when the command line is good
 };
 
 host_parse parse_host_options(int argc, const char* const* argv);

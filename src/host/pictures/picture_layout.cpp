@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-
 int default_window_scale(pixel_size desktop, int largest)
 {
     int scale = smallest_default_scale;
@@ -12,10 +11,7 @@ int default_window_scale(pixel_size desktop, int largest)
     return scale;
 }
 
-pixel_size window_size_for_scale(int scale)
-{
-    return {shown_width * scale, shown_height * scale};
-}
+pixel_size window_size_for_scale(int scale) { return {shown_width * scale, shown_height * scale}; }
 
 pixel_rect letterbox(pixel_size output)
 {

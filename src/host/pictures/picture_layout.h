@@ -28,4 +28,3 @@ pixel_size window_size_for_scale(int scale);
 
 // The largest 4:3 rectangle inside `output`, centred: the rest is black bars.
 pixel_rect letterbox(pixel_size output);
-

@@ -28,12 +28,12 @@ uint32_t picture_scaler::blend(uint32_t a, uint32_t b, uint32_t weight)
 // around that point. Worked in halves to stay in whole numbers.
 std::vector<picture_scaler::tap> picture_scaler::taps(int source_lines, int output_lines)
 {
-    const int64_t step = std::clamp<int64_t>((output_lines + source_lines - 1) / source_lines, 1,
-                                             largest_step);
+    const int64_t step =
+        std::clamp<int64_t>((output_lines + source_lines - 1) / source_lines, 1, largest_step);
     const int64_t sharp = source_lines * step;
     std::vector<tap> result(static_cast<size_t>(output_lines));
     for (int64_t u = 0; u < output_lines; ++u) {
-        const int64_t twice = (2 * u + 1) * sharp - output_lines;   // x 2 x output
+        const int64_t twice = (2 * u + 1) * sharp - output_lines;  // x 2 x output
         int64_t below = twice < 0 ? 0 : twice / (2 * output_lines);
         const int64_t fraction = twice < 0 ? 0 : twice % (2 * output_lines);
         below = std::min(below, sharp - 1);
@@ -69,7 +69,8 @@ void picture_scaler::scale(const uint32_t* source, uint8_t* destination, int pit
     }
     for (int v = 0; v < size_.height; ++v) {
         const tap& t = rows_[static_cast<size_t>(v)];
-        uint32_t* out = reinterpret_cast<uint32_t*>(destination + static_cast<ptrdiff_t>(v) * pitch);
+        uint32_t* out =
+            reinterpret_cast<uint32_t*>(destination + static_cast<ptrdiff_t>(v) * pitch);
         const uint32_t* upper = wide_rows_.data() + static_cast<size_t>(t.first) * width;
         if (t.weight == 0) {
             std::memcpy(out, upper, width * sizeof(uint32_t));

@@ -29,7 +29,7 @@ private:
     // An output line reads source line `first`, or a blend with line `first` + 1.
     struct tap {
         int first = 0;
-        uint32_t weight = 0;   // of the next source line, 0..255
+        uint32_t weight = 0;  // of the next source line, 0..255
     };
     static std::vector<tap> taps(int source_lines, int output_lines);
 

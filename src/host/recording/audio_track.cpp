@@ -32,7 +32,8 @@ void audio_track::play(const uint8_t* samples, size_t count, uint64_t start_us)
     const double start = static_cast<double>(start_us);
     if (start > end_us_) {
         const double frames = std::round((start - end_us_) * bytes_per_us() / frame_bytes());
-        if (frames > 0 && !writer_->append_repeated(silence, static_cast<uint64_t>(frames) * frame_bytes()))
+        if (frames > 0 &&
+            !writer_->append_repeated(silence, static_cast<uint64_t>(frames) * frame_bytes()))
             return;
         end_us_ = start;
     }

@@ -12,7 +12,8 @@ std::FILE* create_new_file(const std::filesystem::path& path, std::string* error
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
-        *error = errno == EEXIST ? "a file or link of that name is already there" : std::strerror(errno);
+        *error =
+            errno == EEXIST ? "a file or link of that name is already there" : std::strerror(errno);
         return nullptr;
     }
     std::FILE* file = ::fdopen(fd, "wb");
@@ -40,7 +41,8 @@ bool is_recording_file(const std::string& name)
         return true;
     // screen-NNNNNN.png: six digits or more.
     const std::string prefix = "screen-", suffix = ".png";
-    if (name.size() < prefix.size() + 6 + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+    if (name.size() < prefix.size() + 6 + suffix.size() ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
         name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
         return false;
     for (size_t i = prefix.size(); i < name.size() - suffix.size(); ++i)
@@ -78,8 +80,8 @@ bool record_folder_lock::take(const std::filesystem::path& dir, std::string* err
         // unlink removes a link itself; a folder of such a name is left, and writing
         // that file will fail and be reported.
         if (::unlinkat(fd_, name.c_str(), 0) != 0 && errno != ENOENT && errno != EISDIR) {
-            *error = "cannot remove the earlier recording's '" + entry->path().string() + "': " +
-                     std::strerror(errno);
+            *error = "cannot remove the earlier recording's '" + entry->path().string() +
+                     "': " + std::strerror(errno);
             return false;
         }
     }

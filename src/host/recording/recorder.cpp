@@ -6,9 +6,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "host/pictures/screen_picture.h"
 #include "host/recording/machine_report_text.h"
 #include "host/recording/png_writer.h"
-#include "host/pictures/screen_picture.h"
 #include "platform/platform.h"
 
 namespace {
@@ -29,7 +29,8 @@ std::string screen_file_name(uint64_t index)
     return name;
 }
 
-bool write_whole_file(const std::filesystem::path& path, const std::string& text, std::string* error)
+bool write_whole_file(const std::filesystem::path& path, const std::string& text,
+                      std::string* error)
 {
     // Written beside and renamed into place, so a reader never sees half a report.
     std::filesystem::path partial = path;
@@ -88,7 +89,8 @@ recorder::~recorder()
 void recorder::report_failure(const std::string& what, const std::string& reason)
 {
     failed_ = true;
-    std::fprintf(stderr, "trelumo: recording: cannot write '%s': %s\n", what.c_str(), reason.c_str());
+    std::fprintf(stderr, "trelumo: recording: cannot write '%s': %s\n", what.c_str(),
+                 reason.c_str());
     std::fflush(stderr);
 }
 

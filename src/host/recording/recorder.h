@@ -28,8 +28,14 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    recorder(std::filesystem::path dir, std::unique_ptr<record_folder_lock> lock, std::FILE* screens)
-        : dir_(std::move(dir)), lock_(std::move(lock)), screens_(screens), audio_(dir_ / "audio.wav") {}
+    recorder(std::filesystem::path dir, std::unique_ptr<record_folder_lock> lock,
+             std::FILE* screens)
+        : dir_(std::move(dir)),
+          lock_(std::move(lock)),
+          screens_(screens),
+          audio_(dir_ / "audio.wav")
+    {
+    }
     void report_failure(const std::string& what, const std::string& reason);
     // A failing capture is reported once, not at every frame; the recording goes on with
     // what can be written.

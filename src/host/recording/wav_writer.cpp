@@ -27,8 +27,9 @@ void put_u32(uint8_t* at, uint32_t value)
 
 }  // namespace
 
-std::unique_ptr<wav_writer> wav_writer::create(const std::filesystem::path& path, uint32_t sample_rate,
-                                               int channels, std::string* error)
+std::unique_ptr<wav_writer> wav_writer::create(const std::filesystem::path& path,
+                                               uint32_t sample_rate, int channels,
+                                               std::string* error)
 {
     std::filesystem::path partial = path;
     partial += ".partial";
@@ -71,10 +72,10 @@ bool wav_writer::write_header()
     put_u32(&header[4], static_cast<uint32_t>(36 + padded));
     std::memcpy(&header[8], "WAVEfmt ", 8);
     put_u32(&header[16], 16);
-    put_u16(&header[20], 1);   // PCM
+    put_u16(&header[20], 1);  // PCM
     put_u16(&header[22], static_cast<uint32_t>(channels_));
     put_u32(&header[24], sample_rate_);
-    put_u32(&header[28], sample_rate_ * static_cast<uint32_t>(channels_));   // bytes a second
+    put_u32(&header[28], sample_rate_ * static_cast<uint32_t>(channels_));  // bytes a second
     put_u16(&header[32], static_cast<uint32_t>(channels_));                 // bytes a frame
     put_u16(&header[34], 8);
     std::memcpy(&header[36], "data", 4);

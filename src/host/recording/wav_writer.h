@@ -17,8 +17,9 @@ public:
     static constexpr uint64_t max_data_bytes = 0xFFFFFFFFull - 36 - 1;
 
     // nullptr with the reason in `error` when the file cannot be made.
-    static std::unique_ptr<wav_writer> create(const std::filesystem::path& path, uint32_t sample_rate,
-                                              int channels, std::string* error);
+    static std::unique_ptr<wav_writer> create(const std::filesystem::path& path,
+                                              uint32_t sample_rate, int channels,
+                                              std::string* error);
     ~wav_writer();
     wav_writer(const wav_writer&) = delete;
     wav_writer& operator=(const wav_writer&) = delete;
@@ -38,8 +39,13 @@ public:
 private:
     wav_writer(std::filesystem::path path, std::filesystem::path partial, std::FILE* file,
                uint32_t sample_rate, int channels)
-        : path_(std::move(path)), partial_(std::move(partial)), file_(file),
-          sample_rate_(sample_rate), channels_(channels) {}
+        : path_(std::move(path)),
+          partial_(std::move(partial)),
+          file_(file),
+          sample_rate_(sample_rate),
+          channels_(channels)
+    {
+    }
     bool room_for(uint64_t count);
     bool write_header();
     void fail(const std::string& reason);

@@ -41,10 +41,7 @@ std::optional<key_press> stream_key_source::next_byte(int timeout_ms)
     return key_press{*byte == '\n' ? uint8_t{0x0D} : *byte, false};
 }
 
-std::optional<key_press> stream_key_source::ready_key(const key_moment&)
-{
-    return next_byte(0);
-}
+std::optional<key_press> stream_key_source::ready_key(const key_moment&) { return next_byte(0); }
 
 key_press stream_key_source::wait_key()
 {

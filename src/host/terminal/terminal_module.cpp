@@ -17,5 +17,4 @@ int trelumo_open_terminal_view(const front_end_host* host, int fd, front_end_tab
     fill_front_end_table(open_terminal_view(*host, fd), opened);
     return 1;
 }
-
 }

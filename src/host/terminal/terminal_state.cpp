@@ -1,10 +1,10 @@
 #include "host/terminal/terminal_state.h"
 
 #include <cerrno>
-#include <initializer_list>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include <termios.h>
 #include <unistd.h>
@@ -97,12 +97,12 @@ void on_crash(int signal_number, siginfo_t* info, void*)
 // address sanitizer sets up its own). Room for a sanitizer's report too.
 void ensure_alternate_stack()
 {
-    stack_t current {};
+    stack_t current{};
     if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
         return;
     constexpr size_t size = 256 * 1024;
     static char* room = new char[size];
-    stack_t ours {};
+    stack_t ours{};
     ours.ss_sp = room;
     ours.ss_size = size;
     sigaltstack(&ours, nullptr);

@@ -78,7 +78,9 @@ ChafaCanvasMode best_canvas_mode(ChafaTermInfo* term)
 class terminal_view final : public front_end {
 public:
     terminal_view(const front_end_host& host, int fd)
-        : host_(host), fd_(fd), term_(chafa_term_db_detect(chafa_term_db_get_default(), environ)),
+        : host_(host),
+          fd_(fd),
+          term_(chafa_term_db_detect(chafa_term_db_get_default(), environ)),
           mode_(best_canvas_mode(term_))
     {
     }
@@ -172,7 +174,8 @@ void terminal_view::fit_canvas(cells terminal)
     drop_canvas();
     terminal_ = terminal;
     gint width = terminal.columns, height = terminal.rows;
-    chafa_calc_canvas_geometry(shown_width, shown_height, &width, &height, cell_width_over_height, TRUE, FALSE);
+    chafa_calc_canvas_geometry(shown_width, shown_height, &width, &height, cell_width_over_height,
+                               TRUE, FALSE);
     if (width * height > most_cells) {
         const double shrink = std::sqrt(static_cast<double>(most_cells) / (width * height));
         width = static_cast<gint>(width * shrink);
@@ -232,10 +235,11 @@ void terminal_view::draw_if_needed()
 std::string terminal_view::picture_lines()
 {
     screen_to_rgba(host_.screen, widen_dac(host_dac(host_)), rgba_.data());
-    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(), screen_width,
-                                 screen_height, screen_width * 4);
+    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
+                                 screen_width, screen_height, screen_width * 4);
     GString* printed = chafa_canvas_print(canvas_, term_);
-    const std::string indent(static_cast<size_t>(std::max(0, (terminal_.columns - picture_.columns) / 2)), ' ');
+    const std::string indent(
+        static_cast<size_t>(std::max(0, (terminal_.columns - picture_.columns) / 2)), ' ');
     std::string lines = "\r";
     std::string_view rest(printed->str, printed->len);
     while (!rest.empty()) {

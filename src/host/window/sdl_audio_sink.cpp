@@ -122,8 +122,10 @@ void sdl_audio_sink::set_format(uint32_t sample_rate, int channels)
         rate_ = sample_rate;
         channels_ = channels;
         if (!failure_reported_)
-            std::fprintf(stderr, "trelumo: the audio device will not play %u Hz (%s); the sound is dropped\n",
-                         static_cast<unsigned>(sample_rate), reason.c_str());
+            std::fprintf(
+                stderr,
+                "trelumo: the audio device will not play %u Hz (%s); the sound is dropped\n",
+                static_cast<unsigned>(sample_rate), reason.c_str());
         failure_reported_ = true;
     }
     dropped_pending_ = 0;
@@ -151,8 +153,9 @@ size_t sdl_audio_sink::queued_bytes() const
         return SDL_GetQueuedAudioSize(device_);
     if (rate_ == 0)
         return 0;
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
-        steady::now() - dropped_since_).count();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(steady::now() - dropped_since_)
+            .count();
     const uint64_t drained = static_cast<uint64_t>(elapsed) * bytes_per_second() / 1'000'000;
     return drained >= dropped_pending_ ? 0 : dropped_pending_ - static_cast<size_t>(drained);
 }

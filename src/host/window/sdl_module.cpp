@@ -38,5 +38,4 @@ int trelumo_open_audio_device(audio_device_table* opened, module_reason* reason)
     fill_audio_device_table(std::move(sound), opened);
     return 1;
 }
-
 }

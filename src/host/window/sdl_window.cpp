@@ -8,9 +8,9 @@
 #include <deque>
 #include <vector>
 
+#include "host/front_ends/front_end_tables.h"
 #include "host/pictures/picture_layout.h"
 #include "host/pictures/picture_scaler.h"
-#include "host/front_ends/front_end_tables.h"
 #include "host/pictures/screen_picture.h"
 #include "host/window/sdl_start.h"
 #include "host/window/window_keys.h"
@@ -87,7 +87,8 @@ public:
             const steady::time_point now = steady::now();
             if (now >= deadline)
                 break;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
             SDL_Delay(static_cast<Uint32>(std::min<long long>(left, event_poll_ms)));
         }
         present_if_needed();
@@ -156,7 +157,8 @@ void sdl_window::open()
         settings_.scale.value_or(default_window_scale({desktop.w, desktop.h}, max_scale));
     const pixel_size size = window_size_for_scale(scale);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
-    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = size.width, height = size.height;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = size.width,
+        height = size.height;
     SDL_Rect screen{};
     if (settings_.fullscreen && screen_bounds(&screen)) {
         // Made the screen's size where it is: without a window manager nobody else makes
@@ -222,7 +224,8 @@ void sdl_window::handle(const SDL_Event& event)
         // After a change of size SDL may hand out a new surface of the size it already
         // reported (a full-screen switch no window manager answers): drawn anew in any case.
         needs_update_ = true;
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || event.window.event == SDL_WINDOWEVENT_RESIZED)
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            event.window.event == SDL_WINDOWEVENT_RESIZED)
             surface_size_ = {};
         break;
     default:

@@ -4,10 +4,7 @@ namespace {
 
 using kind = window_key_action::kind;
 
-window_key_action press(uint8_t ascii)
-{
-    return {kind::key, key_press{ascii, false}};
-}
+window_key_action press(uint8_t ascii) { return {kind::key, key_press{ascii, false}}; }
 
 constexpr window_key_action extended{kind::key, key_press{0, false}};
 constexpr window_key_action text_follows{kind::from_text, {}};
@@ -15,9 +12,18 @@ constexpr window_key_action text_follows{kind::from_text, {}};
 bool is_modifier(SDL_Keycode code)
 {
     switch (code) {
-    case SDLK_LCTRL: case SDLK_RCTRL: case SDLK_LSHIFT: case SDLK_RSHIFT:
-    case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI:
-    case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK: case SDLK_MODE:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK:
+    case SDLK_MODE:
         return true;
     default:
         return false;

@@ -2,7 +2,6 @@
 #include "platform/dos/dos_runtime.h"
 #include "platform/platform.h"
 
-
 dos_registers dos_call_registers(uint32_t eax)
 {
     dos_registers r{};

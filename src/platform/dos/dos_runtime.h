@@ -22,7 +22,7 @@ void dos_int_16(dos_registers* r);
 void dos_int_21(dos_registers* r);
 void dos_int_2f(dos_registers* r);
 
-extern uint32_t data_base;        // linear address of DS:0
+extern uint32_t data_base;  // linear address of DS:0
 extern uint16_t psp_segment;
 }
 
@@ -31,7 +31,10 @@ dos_registers dos_call_registers(uint32_t eax);
 
 // A program pointer (an offset from the data group) as a linear address, and back.
 inline uint32_t linear_address(const void* p) { return data_base + reinterpret_cast<uint32_t>(p); }
-inline uint8_t* linear_pointer(uint32_t linear) { return reinterpret_cast<uint8_t*>(linear - data_base); }
+inline uint8_t* linear_pointer(uint32_t linear)
+{
+    return reinterpret_cast<uint8_t*>(linear - data_base);
+}
 
 // Points DS (or ES) and the 16-bit offset register at the bytes at p.
 void point_ds_dx(dos_registers* r, const void* p);
@@ -42,14 +45,23 @@ void point_es_dx(dos_registers* r, const void* p);
 inline uint8_t peek8(uint32_t linear)
 {
     uint8_t value;
-    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0" : "=q"(value) : "r"(uint16_t{0}), "r"(linear) : "memory");
+    asm volatile("movw %w1, %%fs\n\tmovb %%fs:(%2), %0"
+                 : "=q"(value)
+                 : "r"(uint16_t{0}), "r"(linear)
+                 : "memory");
     return value;
 }
-inline uint16_t peek16(uint32_t linear) { return static_cast<uint16_t>(peek8(linear) | (peek8(linear + 1) << 8)); }
+inline uint16_t peek16(uint32_t linear)
+{
+    return static_cast<uint16_t>(peek8(linear) | (peek8(linear + 1) << 8));
+}
 inline uint32_t peek32(uint32_t linear)
 {
     uint32_t value;
-    asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%2), %0" : "=r"(value) : "r"(uint16_t{0}), "r"(linear) : "memory");
+    asm volatile("movw %w1, %%fs\n\tmovl %%fs:(%2), %0"
+                 : "=r"(value)
+                 : "r"(uint16_t{0}), "r"(linear)
+                 : "memory");
     return value;
 }
 

@@ -72,17 +72,20 @@ extern "C" int vsnprintf(char* buffer, size_t size, const char* format, va_list 
         switch (*p) {
         case 'd':
         case 'i': {
-            const int64_t v = longs >= 2 ? va_arg(arguments, long long)
-                              : longs == 1 ? va_arg(arguments, long) : va_arg(arguments, int);
+            const int64_t v = longs >= 2   ? va_arg(arguments, long long)
+                              : longs == 1 ? va_arg(arguments, long)
+                                           : va_arg(arguments, int);
             negative = v < 0;
-            length = digits(negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v), 10, false, text);
+            length = digits(negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v), 10,
+                            false, text);
             break;
         }
         case 'u':
         case 'x':
         case 'X': {
-            const uint64_t v = longs >= 2 ? va_arg(arguments, unsigned long long)
-                               : longs == 1 ? va_arg(arguments, unsigned long) : va_arg(arguments, unsigned);
+            const uint64_t v = longs >= 2   ? va_arg(arguments, unsigned long long)
+                               : longs == 1 ? va_arg(arguments, unsigned long)
+                                            : va_arg(arguments, unsigned);
             length = digits(v, *p == 'u' ? 10 : 16, *p == 'X', text);
             break;
         }

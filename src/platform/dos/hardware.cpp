@@ -17,7 +17,7 @@ void dos_isr_5();
 void dos_isr_6();
 void dos_isr_7();
 extern char dos_vector_tokens[64];
-extern uint16_t data_segment;   // in the code segment
+extern uint16_t data_segment;  // in the code segment
 }
 
 namespace {
@@ -28,7 +28,7 @@ void (*const stubs[slot_count])() = {dos_isr_0, dos_isr_1, dos_isr_2, dos_isr_3,
 int slot_vector[slot_count] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
 constexpr int token_count = 64;
-uint32_t token_address[token_count];   // segment << 16 | offset
+uint32_t token_address[token_count];  // segment << 16 | offset
 int tokens_used = 0;
 
 uint16_t code_segment()

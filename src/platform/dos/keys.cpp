@@ -11,7 +11,7 @@ namespace {
 
 constexpr uint8_t ctrl_break_vector = 0x1B;
 constexpr uint8_t break_vector = 0x23;
-constexpr int max_breaks_per_call = 17;   // a full BIOS buffer and one more
+constexpr int max_breaks_per_call = 17;  // a full BIOS buffer and one more
 
 int (*break_handler)() = nullptr;
 volatile bool break_pending = false;

@@ -15,12 +15,13 @@ void* memcpy(void* destination, const void* source, size_t count)
     const void* s = source;
     size_t words = count >> 2;
     size_t bytes = count & 3;
-    asm volatile("addr32 rep movsl\n\t"
-                 "movl %3, %%ecx\n\t"
-                 "addr32 rep movsb"
-                 : "+D"(d), "+S"(s), "+c"(words)
-                 : "r"(bytes)
-                 : "memory");
+    asm volatile(
+        "addr32 rep movsl\n\t"
+        "movl %3, %%ecx\n\t"
+        "addr32 rep movsb"
+        : "+D"(d), "+S"(s), "+c"(words)
+        : "r"(bytes)
+        : "memory");
     return destination;
 }
 
@@ -42,12 +43,13 @@ void* memset(void* destination, int value, size_t count)
     void* d = destination;
     size_t words = count >> 2;
     const uint32_t pattern = static_cast<uint8_t>(value) * 0x01010101u;
-    asm volatile("addr32 rep stosl\n\t"
-                 "movl %3, %%ecx\n\t"
-                 "addr32 rep stosb"
-                 : "+D"(d), "+c"(words)
-                 : "a"(pattern), "r"(count & 3)
-                 : "memory");
+    asm volatile(
+        "addr32 rep stosl\n\t"
+        "movl %3, %%ecx\n\t"
+        "addr32 rep stosb"
+        : "+D"(d), "+c"(words)
+        : "a"(pattern), "r"(count & 3)
+        : "memory");
     return destination;
 }
 
@@ -178,7 +180,8 @@ int64_t __divdi3(int64_t n, int64_t d)
 int64_t __moddi3(int64_t n, int64_t d)
 {
     uint64_t r;
-    __udivmoddi4(n < 0 ? 0 - static_cast<uint64_t>(n) : n, d < 0 ? 0 - static_cast<uint64_t>(d) : d, &r);
+    __udivmoddi4(n < 0 ? 0 - static_cast<uint64_t>(n) : n, d < 0 ? 0 - static_cast<uint64_t>(d) : d,
+                 &r);
     return n < 0 ? static_cast<int64_t>(0 - r) : static_cast<int64_t>(r);
 }
 

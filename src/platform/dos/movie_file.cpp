@@ -8,8 +8,8 @@
 struct movie_file {
     uint16_t handle;
     bool at_end;
-    uint32_t next;      // first unread byte of the buffer
-    uint32_t filled;    // bytes in the buffer
+    uint32_t next;    // first unread byte of the buffer
+    uint32_t filled;  // bytes in the buffer
     uint8_t buffer[8192];
 };
 

@@ -69,7 +69,8 @@ struct named_key {
     uint16_t code;
 };
 constexpr named_key named_keys[] = {
-    {"esc", 0x011B}, {"enter", 0x1C0D}, {"space", 0x3920}, {"ctrl-c", 0x2E03}, {"ctrl-break", 0x0000},
+    {"esc", 0x011B},    {"enter", 0x1C0D},      {"space", 0x3920},
+    {"ctrl-c", 0x2E03}, {"ctrl-break", 0x0000},
 };
 
 bool same_letters(const char* a, uint32_t length, const char* name)
@@ -141,9 +142,10 @@ void parse_script(const char* text)
         if (script_length == max_keys || !parse_item(text, length, &script[script_length])) {
             char message[96];
             const int size = std::snprintf(message, sizeof message,
-                                           script_length == max_keys ? "TRELUMO_KEYS: more than %d keys\r\n"
-                                                                     : "TRELUMO_KEYS: key %d is not a key of the "
-                                                                       "notation (the @N form only)\r\n",
+                                           script_length == max_keys
+                                               ? "TRELUMO_KEYS: more than %d keys\r\n"
+                                               : "TRELUMO_KEYS: key %d is not a key of the "
+                                                 "notation (the @N form only)\r\n",
                                            script_length == max_keys ? max_keys : number);
             console_write(2, message, static_cast<uint32_t>(size));
             process_exit(2);
@@ -194,14 +196,15 @@ void count_drawn_frame()
         if (far_is_null(block))
             return;
         last_screen = far_bytes(block);
-        far_heap_paragraphs -= 4000;   // the report counts the program's blocks only
+        far_heap_paragraphs -= 4000;  // the report counts the program's blocks only
         std::memset(last_screen, 0, 64000);
     }
     const void* a = screen_memory;
     const void* b = last_screen;
     uint32_t left = 16000;
     asm volatile("addr32 repe cmpsl" : "+S"(a), "+D"(b), "+c"(left) : : "memory", "cc");
-    if (left == 0 && reinterpret_cast<const uint32_t*>(a)[-1] == reinterpret_cast<const uint32_t*>(b)[-1])
+    if (left == 0 &&
+        reinterpret_cast<const uint32_t*>(a)[-1] == reinterpret_cast<const uint32_t*>(b)[-1])
         return;
     ++frames_drawn;
     std::memcpy(last_screen, screen_memory, 64000);
@@ -213,7 +216,8 @@ void capture_screen()
     if (shots_folder == nullptr)
         return;
     char path[160];
-    std::snprintf(path, sizeof path, "%s\\S%07u.BIN", shots_folder, static_cast<unsigned>(captures));
+    std::snprintf(path, sizeof path, "%s\\S%07u.BIN", shots_folder,
+                  static_cast<unsigned>(captures));
     const int handle = create_file(path);
     if (handle < 0)
         return;
@@ -239,7 +243,7 @@ bool dma_masked[4] = {true, true, true, true};
 bool dma_flip_flop = false;
 uint16_t dma_count[4];
 bool dma_used[4];
-uint32_t audio_bytes = 0;      // bytes of the blocks started, less what the last did not move
+uint32_t audio_bytes = 0;  // bytes of the blocks started, less what the last did not move
 uint32_t last_block[4];
 
 uint16_t read_dma_count(int channel)
@@ -402,8 +406,9 @@ void port_written(uint16_t port, uint8_t value)
         dma_flip_flop = false;
     } else if (port <= 0x07 && (port & 1)) {
         const int channel = port >> 1;
-        dma_count[channel] = dma_flip_flop ? static_cast<uint16_t>((dma_count[channel] & 0x00FF) | value << 8)
-                                           : static_cast<uint16_t>((dma_count[channel] & 0xFF00) | value);
+        dma_count[channel] = dma_flip_flop
+                                 ? static_cast<uint16_t>((dma_count[channel] & 0x00FF) | value << 8)
+                                 : static_cast<uint16_t>((dma_count[channel] & 0xFF00) | value);
         dma_flip_flop = !dma_flip_flop;
     } else if (port <= 0x07) {
         dma_flip_flop = !dma_flip_flop;
@@ -421,4 +426,3 @@ void port_written(uint16_t port, uint8_t value)
             dma_masked[channel] = value & (1 << channel);
     }
 }
-

@@ -23,7 +23,8 @@ uint64_t virtual_clock::now_us() const
         std::chrono::duration_cast<std::chrono::microseconds>(since_boot).count());
 }
 
-void virtual_clock::set_events(std::function<uint64_t()> next_event_us, std::function<void()> serve_event)
+void virtual_clock::set_events(std::function<uint64_t()> next_event_us,
+                               std::function<void()> serve_event)
 {
     next_event_us_ = std::move(next_event_us);
     serve_event_ = std::move(serve_event);

@@ -9,7 +9,7 @@ constexpr uint16_t request_register = 0x09;
 constexpr uint16_t single_mask = 0x0A;
 constexpr uint16_t mode_register = 0x0B;
 constexpr uint16_t clear_flip_flop = 0x0C;
-constexpr uint16_t master_clear_port = 0x0D;   // read: the temporary register
+constexpr uint16_t master_clear_port = 0x0D;  // read: the temporary register
 constexpr uint16_t clear_all_masks = 0x0E;
 constexpr uint16_t all_masks = 0x0F;
 
@@ -141,10 +141,18 @@ void dma_controller::write(uint16_t port, uint8_t value)
         return;
     }
     switch (port) {
-    case single_mask: channels_[value & 3].masked = (value & 0x04) != 0; break;
-    case mode_register: channels_[value & 3].mode = value; break;
-    case clear_flip_flop: high_byte_ = false; break;
-    case master_clear_port: master_clear(); break;
+    case single_mask:
+        channels_[value & 3].masked = (value & 0x04) != 0;
+        break;
+    case mode_register:
+        channels_[value & 3].mode = value;
+        break;
+    case clear_flip_flop:
+        high_byte_ = false;
+        break;
+    case master_clear_port:
+        master_clear();
+        break;
     case clear_all_masks:
         for (channel_state& c : channels_)
             c.masked = false;
@@ -153,8 +161,9 @@ void dma_controller::write(uint16_t port, uint8_t value)
         for (int channel = 0; channel < channels; ++channel)
             channels_[channel].masked = (value >> channel & 1) != 0;
         break;
-    case status_or_command:   // the command register: the AT's settings stand
-    case request_register:    // a software request has no device behind it: not modelled
-    default: break;
+    case status_or_command:  // the command register: the AT's settings stand
+    case request_register:   // a software request has no device behind it: not modelled
+    default:
+        break;
     }
 }

@@ -41,7 +41,10 @@ public:
     // Called when a read of a count port finds the same count as the previous read of that
     // channel while a transfer is pending: a program spinning on a count that has not
     // moved. Real time uses it to pause instead of spinning.
-    void set_unmoved_count_wait(std::function<void()> wait) { unmoved_count_wait_ = std::move(wait); }
+    void set_unmoved_count_wait(std::function<void()> wait)
+    {
+        unmoved_count_wait_ = std::move(wait);
+    }
 
     // Masked channels, ascending.
     std::vector<int> masked_channels() const;

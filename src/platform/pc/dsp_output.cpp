@@ -20,7 +20,8 @@ uint32_t dsp_output::sample_rate() const
     return static_cast<uint32_t>((2'000'000 / frame_us + 1) / 2);
 }
 
-void dsp_output::start_block(uint32_t length, uint32_t byte_period_us, int channels, uint64_t now_us)
+void dsp_output::start_block(uint32_t length, uint32_t byte_period_us, int channels,
+                             uint64_t now_us)
 {
     const bool follows = clocked_by_sink() ? sink_->queued_bytes() > 0 : now_us <= output_end_us_;
     if (played_any_ && !follows)
@@ -63,7 +64,8 @@ bool dsp_output::run_on_clock(uint64_t now_us)
 {
     while (remaining_ > 0 && next_tick_us_ <= now_us) {
         const uint64_t due = (now_us - next_tick_us_) / byte_period_us_ + 1;
-        const size_t want = static_cast<size_t>(std::min<uint64_t>({due, remaining_, buffer_.size()}));
+        const size_t want =
+            static_cast<size_t>(std::min<uint64_t>({due, remaining_, buffer_.size()}));
         const size_t got = transfer(want, next_tick_us_);
         next_tick_us_ += uint64_t{byte_period_us_} * got;
         if (got < want) {

@@ -25,9 +25,15 @@ public:
     static constexpr uint64_t clock_sink_queue_us = 40'000;
 
     dsp_output(dma_controller& dma, int channel, time_source source)
-        : dma_(dma), channel_(channel), source_(source) {}
+        : dma_(dma), channel_(channel), source_(source)
+    {
+    }
 
-    void set_sink(audio_sink* sink) { sink_ = sink; announced_rate_ = 0; }
+    void set_sink(audio_sink* sink)
+    {
+        sink_ = sink;
+        announced_rate_ = 0;
+    }
     // While muted (speaker off) the card's output is silence, though it takes its bytes.
     void set_muted(bool muted) { muted_ = muted; }
 
@@ -37,7 +43,12 @@ public:
     void pause() { paused_ = true; }
     void resume(uint64_t now_us);
     // The block is abandoned (a DSP reset).
-    void stop() { in_block_ = false; paused_ = false; remaining_ = 0; }
+    void stop()
+    {
+        in_block_ = false;
+        paused_ = false;
+        remaining_ = 0;
+    }
 
     // Takes the bytes due by `now_us`; true when the block's last byte was taken here.
     bool run_until(uint64_t now_us);

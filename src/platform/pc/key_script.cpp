@@ -10,11 +10,8 @@ struct named_key {
 };
 
 constexpr named_key named_keys[] = {
-    {"esc", {0x1B, false}},
-    {"enter", {0x0D, false}},
-    {"space", {0x20, false}},
-    {"ctrl-c", {0x03, false}},
-    {"ctrl-break", {0x00, true}},
+    {"esc", {0x1B, false}},    {"enter", {0x0D, false}},     {"space", {0x20, false}},
+    {"ctrl-c", {0x03, false}}, {"ctrl-break", {0x00, true}},
 };
 
 bool same_letters(std::string_view a, std::string_view b)
@@ -108,9 +105,12 @@ std::string parse_item(std::string_view item, scripted_key* key)
 bool scripted_key::due(const key_moment& now) const
 {
     switch (rule) {
-    case due_rule::console_call: return now.console_call >= at;
-    case due_rule::clock_ms: return now.clock_ms >= at;
-    default: return true;
+    case due_rule::console_call:
+        return now.console_call >= at;
+    case due_rule::clock_ms:
+        return now.clock_ms >= at;
+    default:
+        return true;
     }
 }
 

@@ -21,7 +21,7 @@ struct scripted_key {
 
 struct key_script_parse {
     std::vector<scripted_key> keys;
-    std::string error;         // empty when the script is good
+    std::string error;  // empty when the script is good
 };
 
 key_script_parse parse_key_script(std::string_view script);

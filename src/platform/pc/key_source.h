@@ -6,7 +6,7 @@
 #include <optional>
 
 struct key_press {
-    uint8_t ascii = 0;         // 0 for an extended key and for Ctrl-Break
+    uint8_t ascii = 0;  // 0 for an extended key and for Ctrl-Break
     bool ctrl_break = false;
 };
 

@@ -29,10 +29,7 @@ namespace {
 // A full buffer of breaks is the most one key test can meet.
 constexpr size_t max_breaks_per_call = bios_keyboard::capacity + 1;
 
-key_moment console_call_moment(const pc_machine& m)
-{
-    return {m.console_calls, m.clock.now_ms()};
-}
+key_moment console_call_moment(const pc_machine& m) { return {m.console_calls, m.clock.now_ms()}; }
 
 // Every console input call counts, and in mode 13h it is a moment to capture the screen.
 void begin_console_call(pc_machine& m)
@@ -42,10 +39,7 @@ void begin_console_call(pc_machine& m)
         m.capture_screen();
 }
 
-bool is_break_key(const key_press& key)
-{
-    return key.ctrl_break || key.ascii == 0x03;
-}
+bool is_break_key(const key_press& key) { return key.ctrl_break || key.ascii == 0x03; }
 
 // DOS calls interrupt 23h; the handler's zero result asks DOS to end the program, which it
 // does with return code 0.
@@ -58,10 +52,7 @@ void run_break_handler(pc_machine& m)
         process_exit(0);
 }
 
-uint8_t key_code(const key_press& key)
-{
-    return key.ctrl_break ? 0 : key.ascii;
-}
+uint8_t key_code(const key_press& key) { return key.ctrl_break ? 0 : key.ascii; }
 
 }  // namespace
 

@@ -19,7 +19,8 @@ std::unique_ptr<pc_machine> booted;
 // Until then the keyboard is an empty script, at whose end every key wait gets Enter.
 std::unique_ptr<key_source> boot_key_source(const machine_config& config)
 {
-    return std::make_unique<key_script_source>(config.key_script ? *config.key_script : std::vector<scripted_key>{});
+    return std::make_unique<key_script_source>(config.key_script ? *config.key_script
+                                                                 : std::vector<scripted_key>{});
 }
 
 }  // namespace
@@ -29,7 +30,8 @@ pc_machine::pc_machine(const machine_config& boot_config)
 {
     bus.attach(pic_pair::master_command, pic_pair::master_data, &pic);
     bus.attach(pic_pair::slave_command, pic_pair::slave_data, &pic);
-    if (const char* trace = std::getenv("TRELUMO_TRACE_PORTS"); trace != nullptr && std::strcmp(trace, "1") == 0)
+    if (const char* trace = std::getenv("TRELUMO_TRACE_PORTS");
+        trace != nullptr && std::strcmp(trace, "1") == 0)
         bus.set_trace(stderr);
     bus.attach(0x00, 0x0F, &dma);
     for (const uint16_t page_port : dma_controller::page_ports)

@@ -81,7 +81,7 @@ struct pic_mask_pair {
 
 struct pic_registers {
     pic_mask_pair masks;
-    pic_mask_pair requests;    // the master's with the slave's output on line 2
+    pic_mask_pair requests;  // the master's with the slave's output on line 2
     pic_mask_pair in_service;
 };
 
@@ -115,13 +115,13 @@ struct machine_report {
     std::vector<uint8_t> vectors_changed;
     pic_mask_pair pic_masks;
     pic_mask_pair pic_masks_boot;
-    std::vector<uint8_t> mixer_changed;    // mixer registers that differ from boot
-    std::vector<int> dma_masked;           // channels of the first 8237 that are masked
+    std::vector<uint8_t> mixer_changed;  // mixer registers that differ from boot
+    std::vector<int> dma_masked;         // channels of the first 8237 that are masked
     bool speaker;
     bool dsp_playing;
     bool interrupts;
-    uint64_t audio_bytes;                  // bytes the card played
-    uint64_t audio_idle;                   // times the card went idle between blocks
+    uint64_t audio_bytes;  // bytes the card played
+    uint64_t audio_idle;   // times the card went idle between blocks
     uint64_t time_ms;
 };
 

@@ -76,19 +76,28 @@ void pic_pair::write_chip(pic_chip& chip, bool command_port, uint8_t value)
     // OCW2: bits 7-5 are the command; 001 non-specific EOI, 011 specific EOI. The
     // rotation commands are not used with fixed priority.
     switch (value >> 5) {
-    case ocw2_end_of_interrupt: chip.end_of_interrupt(); break;
-    case ocw2_specific_end_of_interrupt: chip.specific_end_of_interrupt(value & 0x07); break;
-    default: break;
+    case ocw2_end_of_interrupt:
+        chip.end_of_interrupt();
+        break;
+    case ocw2_specific_end_of_interrupt:
+        chip.specific_end_of_interrupt(value & 0x07);
+        break;
+    default:
+        break;
     }
 }
 
 uint8_t pic_pair::read(uint16_t port)
 {
     switch (port) {
-    case master_command: return master_.read_in_service ? master_.in_service : master_request();
-    case master_data: return master_.mask;
-    case slave_command: return slave_.read_in_service ? slave_.in_service : slave_.request;
-    default: return slave_.mask;
+    case master_command:
+        return master_.read_in_service ? master_.in_service : master_request();
+    case master_data:
+        return master_.mask;
+    case slave_command:
+        return slave_.read_in_service ? slave_.in_service : slave_.request;
+    default:
+        return slave_.mask;
     }
 }
 

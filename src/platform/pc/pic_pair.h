@@ -15,13 +15,13 @@ public:
     // The line this chip would interrupt for now, or -1: the highest-priority unmasked
     // request, provided no line of equal or higher priority is in service.
     int deliverable(uint8_t extra_request = 0) const;
-    void end_of_interrupt();              // non-specific: the highest in-service line
+    void end_of_interrupt();  // non-specific: the highest in-service line
     void specific_end_of_interrupt(int line);
 
     uint8_t request = 0;
     uint8_t mask;
     uint8_t in_service = 0;
-    bool read_in_service = false;          // OCW3: what a read of the command port gives
+    bool read_in_service = false;  // OCW3: what a read of the command port gives
 };
 
 class pic_pair : public port_device {

@@ -27,7 +27,8 @@ int argument_bytes(uint8_t command)
     case adpcm26_output_reference:
     case silence_block:
         return 2;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -70,7 +71,8 @@ uint8_t sb_dsp::read_data()
 uint8_t sb_dsp::read_status()
 {
     interrupt_pending_ = false;
-    return answer_count_ > 0 ? static_cast<uint8_t>(status_bit | status_other_bits) : status_other_bits;
+    return answer_count_ > 0 ? static_cast<uint8_t>(status_bit | status_other_bits)
+                             : status_other_bits;
 }
 
 void sb_dsp::set_speaker(bool on)
@@ -110,24 +112,43 @@ void sb_dsp::execute(uint64_t now_us)
     argument_count_ = 0;
     using namespace dsp_command;
     switch (command_) {
-    case single_cycle_output: start_block(length, now_us); break;
-    case set_time_constant: time_constant_ = arguments_[0]; break;
-    case set_block_size: high_speed_size_ = length; break;
+    case single_cycle_output:
+        start_block(length, now_us);
+        break;
+    case set_time_constant:
+        time_constant_ = arguments_[0];
+        break;
+    case set_block_size:
+        high_speed_size_ = length;
+        break;
     case high_speed_output:
         start_block(high_speed_size_, now_us);
         high_speed_ = true;
         break;
-    case halt_dma: output_.pause(); break;
-    case speaker_on: set_speaker(true); break;
-    case speaker_off: set_speaker(false); break;
-    case continue_dma: output_.resume(now_us); break;
-    case speaker_status: answer(speaker_ ? 0xFF : 0x00); break;
-    case identification: answer(static_cast<uint8_t>(~arguments_[0])); break;
+    case halt_dma:
+        output_.pause();
+        break;
+    case speaker_on:
+        set_speaker(true);
+        break;
+    case speaker_off:
+        set_speaker(false);
+        break;
+    case continue_dma:
+        output_.resume(now_us);
+        break;
+    case speaker_status:
+        answer(speaker_ ? 0xFF : 0x00);
+        break;
+    case identification:
+        answer(static_cast<uint8_t>(~arguments_[0]));
+        break;
     case version:
         answer(version_major);
         answer(version_minor);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -57,7 +57,9 @@ public:
     static constexpr uint8_t boot_time_constant = 0x83;
 
     sb_dsp(dsp_output& output, const sb_mixer& mixer, std::function<void()> raise_interrupt)
-        : output_(output), mixer_(mixer), raise_interrupt_(std::move(raise_interrupt)) {}
+        : output_(output), mixer_(mixer), raise_interrupt_(std::move(raise_interrupt))
+    {
+    }
 
     // +6: the DSP resets as the line goes from 1 back to 0, and has its ready byte waiting
     // at once.

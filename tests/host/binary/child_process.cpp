@@ -13,14 +13,13 @@
 #include <stdexcept>
 #include <thread>
 
-
 namespace {
 
 using steady = std::chrono::steady_clock;
 
 // Forks and execs with the given descriptors as standard input, output and error.
-pid_t spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& environment,
-            int in, int out, int err)
+pid_t spawn(const std::vector<std::string>& argv,
+            const std::map<std::string, std::string>& environment, int in, int out, int err)
 {
     std::vector<std::string> argv_texts = argv;
     std::vector<std::string> env_texts = child_environment(environment);
@@ -71,7 +70,8 @@ bool tool_exists(const std::string& name)
 }
 
 command_result run_command(const std::vector<std::string>& argv,
-                           const std::map<std::string, std::string>& environment, double timeout_seconds)
+                           const std::map<std::string, std::string>& environment,
+                           double timeout_seconds)
 {
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0)
@@ -87,7 +87,8 @@ command_result run_command(const std::vector<std::string>& argv,
     const auto deadline = steady::now() + std::chrono::duration<double>(timeout_seconds);
     bool timed_out = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now());
         if (left.count() <= 0) {
             timed_out = true;
             break;
@@ -113,7 +114,8 @@ command_result run_command(const std::vector<std::string>& argv,
 
 background_process::background_process(const std::vector<std::string>& argv,
                                        const std::map<std::string, std::string>& environment,
-                                       const std::string& output_file, const std::string& error_file)
+                                       const std::string& output_file,
+                                       const std::string& error_file)
 {
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int out = open_or_null(output_file, O_WRONLY | O_CREAT | O_TRUNC);

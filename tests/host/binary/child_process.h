@@ -12,8 +12,8 @@
 bool tool_exists(const std::string& name);
 
 struct command_result {
-    int exit_code = -1;        // -1 when it did not exit normally or in time
-    std::string output;        // standard output
+    int exit_code = -1;  // -1 when it did not exit normally or in time
+    std::string output;  // standard output
 };
 
 // Runs `argv` to its end (at most `timeout_seconds`), standard input empty, standard

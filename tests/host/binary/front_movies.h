@@ -17,8 +17,8 @@ namespace front_movies {
 namespace mm = make_movie;
 
 struct expected_screen {
-    std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 200, 0);   // video memory
-    std::array<uint8_t, 768> dac{};                                     // 6-bit values
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 200, 0);  // video memory
+    std::array<uint8_t, 768> dac{};                                    // 6-bit values
 };
 
 // 256 colours of no pattern, each channel using all eight bits, so that a colour shown
@@ -55,12 +55,13 @@ inline uint8_t sample(size_t i)
 struct built_movie {
     mm::movie movie;
     expected_screen last_screen;
-    std::vector<uint8_t> sound;   // every 'wb' byte in file order
+    std::vector<uint8_t> sound;  // every 'wb' byte in file order
 };
 
 // An uncompressed 8-bit movie in the scrambled palette at `fps`, centred on the screen,
 // with an 11,025 Hz mono sound track of one chunk a frame when `with_sound`.
-inline built_movie picture_movie(uint32_t width, uint32_t height, int frames, uint32_t fps, bool with_sound)
+inline built_movie picture_movie(uint32_t width, uint32_t height, int frames, uint32_t fps,
+                                 bool with_sound)
 {
     built_movie built;
     mm::movie& m = built.movie;
@@ -86,7 +87,8 @@ inline built_movie picture_movie(uint32_t width, uint32_t height, int frames, ui
             built.sound.insert(built.sound.end(), bytes.begin(), bytes.end());
             r.chunks.push_back(mm::data_chunk(1, "wb", bytes));
         }
-        r.chunks.push_back(mm::data_chunk(0, "db", mm::encode_dib8(frame_picture(width, height, k))));
+        r.chunks.push_back(
+            mm::data_chunk(0, "db", mm::encode_dib8(frame_picture(width, height, k))));
         m.records.push_back(std::move(r));
     }
 

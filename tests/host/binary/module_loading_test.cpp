@@ -16,17 +16,18 @@ namespace {
 
 struct loading_case {
     const char* name;
-    bool beside_its_modules;           // false: the binary alone in a folder
+    bool beside_its_modules;  // false: the binary alone in a folder
     std::vector<std::string> host_options;
     std::map<std::string, std::string> environment;
-    std::string standard_error;        // a pattern; "{folder}" stands for the binary's folder
+    std::string standard_error;  // a pattern; "{folder}" stands for the binary's folder
     std::vector<const char*> loaded;
     std::vector<const char*> not_loaded;
 };
 
 std::regex with_folder(std::string pattern, const std::string& folder)
 {
-    const std::string quoted = std::regex_replace(folder, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    const std::string quoted =
+        std::regex_replace(folder, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
     for (size_t at; (at = pattern.find("{folder}")) != std::string::npos;)
         pattern.replace(at, 8, quoted);
     return std::regex(pattern);
@@ -54,22 +55,30 @@ TEST_P(module_loading, maps_a_front_ends_libraries_only_when_it_is_opened)
         std::filesystem::copy_file(TRELUMO_BINARY, binary);
     }
     const std::filesystem::path movie = folder / "movie.avi";
-    write_bytes(movie, make_movie::to_bytes(front_movies::picture_movie(64, 48, 4, 15, true).movie));
+    write_bytes(movie,
+                make_movie::to_bytes(front_movies::picture_movie(64, 48, 4, 15, true).movie));
 
     // No desktop and SDL's disk audio driver, unless the case says otherwise.
     std::map<std::string, std::string> environment{
-        {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""},
-        {"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (folder / "played.raw").string()},
-        {"LD_DEBUG", "files"}, {"LD_DEBUG_OUTPUT", (folder / "ld").string()}};
+        {"DISPLAY", ""},
+        {"WAYLAND_DISPLAY", ""},
+        {"SDL_VIDEODRIVER", ""},
+        {"SDL_AUDIODRIVER", "disk"},
+        {"SDL_DISKAUDIOFILE", (folder / "played.raw").string()},
+        {"LD_DEBUG", "files"},
+        {"LD_DEBUG_OUTPUT", (folder / "ld").string()}};
     for (const auto& [name, value] : c.environment)
         environment[name] = value;
     std::vector<std::string> argv{binary.string()};
     argv.insert(argv.end(), c.host_options.begin(), c.host_options.end());
     argv.push_back(movie.string());
-    background_process player(argv, environment, (folder / "stdout").string(), (folder / "stderr").string());
+    background_process player(argv, environment, (folder / "stdout").string(),
+                              (folder / "stderr").string());
     ASSERT_EQ(player.wait(60), std::optional<int>(0)) << read_text(folder / "stderr");
     const std::string said = read_text(folder / "stderr");
-    EXPECT_TRUE(std::regex_match(said, with_folder(c.standard_error, binary.parent_path().string()))) << said;
+    EXPECT_TRUE(
+        std::regex_match(said, with_folder(c.standard_error, binary.parent_path().string())))
+        << said;
 
     const std::string log = loader_log(folder);
     ASSERT_NE(log.find("libc.so"), std::string::npos) << "the loader kept no log:\n" << log;
@@ -79,41 +88,64 @@ TEST_P(module_loading, maps_a_front_ends_libraries_only_when_it_is_opened)
         EXPECT_EQ(log.find(library), std::string::npos) << library << " was loaded";
 }
 
-const std::vector<const char*> every_front_end_library{"trelumo-sdl.so", "trelumo-terminal.so", "libSDL2",
-                                                       "libchafa", "libglib", "libasound", "libX11"};
+const std::vector<const char*> every_front_end_library{
+    "trelumo-sdl.so", "trelumo-terminal.so", "libSDL2", "libchafa",
+    "libglib",        "libasound",           "libX11"};
 
 INSTANTIATE_TEST_SUITE_P(
     runs, module_loading,
     testing::Values(
-        loading_case{"headless", true, {"--video=none", "--audio=none", "--time=simulated"}, {}, "", {},
+        loading_case{"headless",
+                     true,
+                     {"--video=none", "--audio=none", "--time=simulated"},
+                     {},
+                     "",
+                     {},
                      every_front_end_library},
-        loading_case{"headless_by_default_in_simulated_time", true, {"--time=simulated"}, {},
+        loading_case{"headless_by_default_in_simulated_time",
+                     true,
+                     {"--time=simulated"},
+                     {},
                      "trelumo: no display and no terminal: the movie plays without a picture "
                      "\\(--record=DIR records its screens\\)\n",
-                     {}, every_front_end_library},
-        loading_case{"sound_on_the_device", true, {"--video=none", "--audio=device"}, {}, "",
-                     {"trelumo-sdl.so", "libSDL2"}, {"trelumo-terminal.so", "libchafa"}},
-        loading_case{"alone_with_the_devices_asked_for",
-                     false,
-                     {"--video=window", "--audio=device"},
-                     {{"DISPLAY", ":79"}},
-                     "trelumo: cannot open a window \\({folder}/trelumo-sdl\\.so is missing\\); showing no picture\n"
-                     "trelumo: cannot open the audio device \\({folder}/trelumo-sdl\\.so is missing\\); "
-                     "playing no sound\n",
                      {},
-                     {"libSDL2"}},
-        loading_case{"beside_devices_that_will_not_open",
+                     every_front_end_library},
+        loading_case{"sound_on_the_device",
                      true,
-                     {"--video=window", "--audio=device"},
-                     {{"SDL_VIDEODRIVER", "no-such-driver"}, {"SDL_AUDIODRIVER", "no-such-driver"}},
-                     "trelumo: cannot open a window \\(.*no-such-driver.*\\); showing no picture\n"
-                     "trelumo: cannot open the audio device \\(.*no-such-driver.*\\); playing no sound\n",
+                     {"--video=none", "--audio=device"},
+                     {},
+                     "",
                      {"trelumo-sdl.so", "libSDL2"},
-                     {"trelumo-terminal.so"}},
-        loading_case{"alone_on_a_desktop_by_default", false, {}, {{"DISPLAY", ":79"}},
-                     "trelumo: cannot open a window \\({folder}/trelumo-sdl\\.so is missing\\); the movie plays "
+                     {"trelumo-terminal.so", "libchafa"}},
+        loading_case{
+            "alone_with_the_devices_asked_for",
+            false,
+            {"--video=window", "--audio=device"},
+            {{"DISPLAY", ":79"}},
+            "trelumo: cannot open a window \\({folder}/trelumo-sdl\\.so is missing\\); showing no "
+            "picture\n"
+            "trelumo: cannot open the audio device \\({folder}/trelumo-sdl\\.so is missing\\); "
+            "playing no sound\n",
+            {},
+            {"libSDL2"}},
+        loading_case{
+            "beside_devices_that_will_not_open",
+            true,
+            {"--video=window", "--audio=device"},
+            {{"SDL_VIDEODRIVER", "no-such-driver"}, {"SDL_AUDIODRIVER", "no-such-driver"}},
+            "trelumo: cannot open a window \\(.*no-such-driver.*\\); showing no picture\n"
+            "trelumo: cannot open the audio device \\(.*no-such-driver.*\\); playing no sound\n",
+            {"trelumo-sdl.so", "libSDL2"},
+            {"trelumo-terminal.so"}},
+        loading_case{"alone_on_a_desktop_by_default",
+                     false,
+                     {},
+                     {{"DISPLAY", ":79"}},
+                     "trelumo: cannot open a window \\({folder}/trelumo-sdl\\.so is missing\\); "
+                     "the movie plays "
                      "without a picture \\(--record=DIR records its screens\\)\n",
-                     {}, {"libSDL2"}}),
+                     {},
+                     {"libSDL2"}}),
     [](const testing::TestParamInfo<loading_case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -53,7 +53,8 @@ void expect_the_whole_sound(const std::filesystem::path& played_file)
     const std::vector<uint8_t> played = read_bytes(played_file);
     ASSERT_GT(sound.size(), 1000u);
     EXPECT_NE(played_sound::sound_start(played, sound), std::string::npos)
-        << "the device did not play silence, the sound, silence: " << played_sound::first_difference(played, sound);
+        << "the device did not play silence, the sound, silence: "
+        << played_sound::first_difference(played, sound);
 }
 
 std::map<std::string, std::string> disk_audio(const std::filesystem::path& played_file)
@@ -71,10 +72,12 @@ TEST(playing_with_sound, in_a_window_the_picture_moves_all_through_and_the_sound
     const std::filesystem::path folder = scratch_folder("window-with-sound");
     std::map<std::string, std::string> environment = disk_audio(folder / "played.raw");
     environment["DISPLAY"] = display.name();
-    background_process player({TRELUMO_BINARY, "--video=window", "--audio=device", "--scale=2", DEMO_MOVIE},
-                              environment, (folder / "stdout").string(), (folder / "stderr").string());
+    background_process player(
+        {TRELUMO_BINARY, "--video=window", "--audio=device", "--scale=2", DEMO_MOVIE}, environment,
+        (folder / "stdout").string(), (folder / "stderr").string());
     const command_result found =
-        run_command({"xdotool", "search", "--sync", "--name", "^TRELUMO - demo\\.avi$"}, {{"DISPLAY", display.name()}}, 30);
+        run_command({"xdotool", "search", "--sync", "--name", "^TRELUMO - demo\\.avi$"},
+                    {{"DISPLAY", display.name()}}, 30);
     ASSERT_EQ(found.exit_code, 0) << "no window; the player said: " << read_text(folder / "stderr");
     const std::string window = found.output.substr(0, found.output.find('\n'));
 
@@ -99,9 +102,10 @@ TEST(playing_with_sound, in_a_terminal_the_picture_moves_all_through_and_the_sou
         GTEST_SKIP() << "tmux is not installed";
     const std::filesystem::path folder = scratch_folder("terminal-with-sound");
     const std::filesystem::path played_file = folder / "played.raw";
-    std::ofstream(folder / "run.sh") << "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" << played_file.string() << "' '"
-                                     << TRELUMO_BINARY << "' --video=terminal --audio=device '" << DEMO_MOVIE
-                                     << "'\necho \"exit=$?\"\nsleep 60\n";
+    std::ofstream(folder / "run.sh")
+        << "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" << played_file.string() << "' '"
+        << TRELUMO_BINARY << "' --video=terminal --audio=device '" << DEMO_MOVIE
+        << "'\necho \"exit=$?\"\nsleep 60\n";
     const tmux_session terminal(100, 30, {"sh", (folder / "run.sh").string()});
     ASSERT_TRUE(terminal.started());
     const auto deadline = steady::now() + std::chrono::seconds(20);

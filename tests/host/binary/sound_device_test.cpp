@@ -16,9 +16,10 @@ TEST(sound_device, plays_every_sound_byte_of_the_movie_in_order)
     const std::filesystem::path folder = scratch_folder("sound-device");
     write_bytes(folder / "movie.avi", make_movie::to_bytes(built.movie));
     const std::filesystem::path played_file = folder / "played.raw";
-    background_process player({TRELUMO_BINARY, "--video=none", "--audio=device", (folder / "movie.avi").string()},
-                              {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", played_file.string()}},
-                              (folder / "stdout").string(), (folder / "stderr").string());
+    background_process player(
+        {TRELUMO_BINARY, "--video=none", "--audio=device", (folder / "movie.avi").string()},
+        {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", played_file.string()}},
+        (folder / "stdout").string(), (folder / "stderr").string());
     ASSERT_EQ(player.wait(60), std::optional<int>(0)) << read_text(folder / "stderr");
     EXPECT_EQ(read_text(folder / "stderr"), "");
 
@@ -26,8 +27,10 @@ TEST(sound_device, plays_every_sound_byte_of_the_movie_in_order)
     // The device plays silence (80h) before the first block and whenever the card idles.
     played.erase(std::remove(played.begin(), played.end(), uint8_t{0x80}), played.end());
     ASSERT_FALSE(built.sound.empty());
-    EXPECT_NE(std::search(played.begin(), played.end(), built.sound.begin(), built.sound.end()), played.end())
-        << played.size() << " bytes played besides silence, " << built.sound.size() << " in the movie";
+    EXPECT_NE(std::search(played.begin(), played.end(), built.sound.begin(), built.sound.end()),
+              played.end())
+        << played.size() << " bytes played besides silence, " << built.sound.size()
+        << " in the movie";
 }
 
 }  // namespace

@@ -51,15 +51,17 @@ TEST(terminal_shell, keeps_the_last_picture_on_the_normal_screen_with_the_key_un
     const std::filesystem::path folder = scratch_folder("terminal-shell");
     write_bytes(folder / "movie.avi",
                 make_movie::to_bytes(front_movies::picture_movie(160, 120, 4, 15, false).movie));
-    std::ofstream(folder / "run.sh") << "echo before\n'" TRELUMO_BINARY "' --audio=none --video=terminal '"
-                                     << (folder / "movie.avi").string() << "' -shell\n"
-                                     << "echo \"exit=$?\"\n"
-                                     << "sleep 60\n";
+    std::ofstream(folder / "run.sh")
+        << "echo before\n'" TRELUMO_BINARY "' --audio=none --video=terminal '"
+        << (folder / "movie.avi").string() << "' -shell\n"
+        << "echo \"exit=$?\"\n"
+        << "sleep 60\n";
     const tmux_session terminal(80, 40, {"sh", (folder / "run.sh").string()});
     ASSERT_TRUE(terminal.started());
     // The last picture, at the final key wait.
-    ASSERT_TRUE(eventually([&] { return terminal.alternate_screen() && drawn_cells(terminal.screen()) > 500; }))
-        << terminal.screen();
+    ASSERT_TRUE(eventually([&] {
+        return terminal.alternate_screen() && drawn_cells(terminal.screen()) > 500;
+    })) << terminal.screen();
     // A key pressed while the movie plays is read and dropped: the key goes once the four
     // frames have long been shown, and again should the wait not have begun yet.
     const auto exited = [&] { return terminal.screen().find("exit=0") != std::string::npos; };

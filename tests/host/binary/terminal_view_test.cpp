@@ -49,7 +49,8 @@ int player_pid(const tmux_session& terminal)
     std::ifstream children("/proc/" + script + "/task/" + script + "/children");
     int pid = -1;
     children >> pid;
-    if (pid <= 0 || read_text("/proc/" + std::to_string(pid) + "/cmdline").find("trelumo") == std::string::npos)
+    if (pid <= 0 ||
+        read_text("/proc/" + std::to_string(pid) + "/cmdline").find("trelumo") == std::string::npos)
         return -1;
     return pid;
 }
@@ -64,13 +65,18 @@ std::set<std::string> words_of(const std::string& text)
     return words;
 }
 
-enum class ending { escape_at_the_final_wait, ctrl_c_while_playing, sigterm_while_playing, sighup_while_playing };
+enum class ending {
+    escape_at_the_final_wait,
+    ctrl_c_while_playing,
+    sigterm_while_playing,
+    sighup_while_playing
+};
 
 struct ending_case {
     const char* name;
     ending how;
     int frames;
-    const char* exit_line;   // what the shell says of the player's end
+    const char* exit_line;  // what the shell says of the player's end
 };
 
 class terminal_view : public testing::TestWithParam<ending_case> {};
@@ -81,8 +87,9 @@ TEST_P(terminal_view, draws_the_picture_in_the_alternate_screen_and_gives_the_te
         GTEST_SKIP() << "tmux is not installed";
     const ending_case& c = GetParam();
     const std::filesystem::path folder = scratch_folder(std::string("terminal-") + c.name);
-    write_bytes(folder / "movie.avi",
-                make_movie::to_bytes(front_movies::picture_movie(160, 120, c.frames, 15, false).movie));
+    write_bytes(
+        folder / "movie.avi",
+        make_movie::to_bytes(front_movies::picture_movie(160, 120, c.frames, 15, false).movie));
     // Afterwards the script shows how the player ended, the terminal's settings, and that a
     // line typed there is echoed and read as a line.
     std::ofstream(folder / "run.sh") << "'" TRELUMO_BINARY "' --audio=none --video=terminal '"
@@ -95,8 +102,11 @@ TEST_P(terminal_view, draws_the_picture_in_the_alternate_screen_and_gives_the_te
     const tmux_session terminal(100, 30, {"sh", (folder / "run.sh").string()});
     ASSERT_TRUE(terminal.started());
 
-    ASSERT_TRUE(eventually([&] { return terminal.alternate_screen() && drawn_cells(terminal.screen()) > 500; }))
-        << "alternate screen " << terminal.alternate_screen() << ", screen:\n" << terminal.screen();
+    ASSERT_TRUE(eventually([&] {
+        return terminal.alternate_screen() && drawn_cells(terminal.screen()) > 500;
+    })) << "alternate screen "
+        << terminal.alternate_screen() << ", screen:\n"
+        << terminal.screen();
     EXPECT_FALSE(terminal.cursor_visible());
 
     switch (c.how) {
@@ -125,8 +135,9 @@ TEST_P(terminal_view, draws_the_picture_in_the_alternate_screen_and_gives_the_te
         EXPECT_EQ(settings.count(flag), 1u) << flag << " is off:\n" << after;
 
     terminal.send_keys({"hello", "Enter"});
-    EXPECT_TRUE(eventually([&] { return terminal.screen().find("typed=hello") != std::string::npos; }))
-        << terminal.screen();
+    EXPECT_TRUE(eventually([&] {
+        return terminal.screen().find("typed=hello") != std::string::npos;
+    })) << terminal.screen();
 }
 
 // A movie whose 'movi' list is nothing but zeros walks for minutes, asking for no key, so
@@ -137,9 +148,10 @@ TEST(terminal_escape, a_second_ctrl_c_within_a_second_ends_a_long_walk)
     if (!tool_exists("tmux"))
         GTEST_SKIP() << "tmux is not installed";
     const std::filesystem::path folder = scratch_folder("terminal-escape");
-    write_bytes(folder / "zeros.avi", {'R', 'I', 'F', 'F', 0xF0, 0xFF, 0xFF, 0x7F, 'A', 'V', 'I', ' ',
-                                       'L', 'I', 'S', 'T', 0xE0, 0xFF, 0xFF, 0x7F, 'm', 'o', 'v', 'i'});
-    std::filesystem::resize_file(folder / "zeros.avi", 0x7FFFFFF8);   // sparse
+    write_bytes(folder / "zeros.avi",
+                {'R', 'I', 'F', 'F', 0xF0, 0xFF, 0xFF, 0x7F, 'A', 'V', 'I', ' ',
+                 'L', 'I', 'S', 'T', 0xE0, 0xFF, 0xFF, 0x7F, 'm', 'o', 'v', 'i'});
+    std::filesystem::resize_file(folder / "zeros.avi", 0x7FFFFFF8);  // sparse
     std::ofstream(folder / "run.sh") << "'" TRELUMO_BINARY "' --audio=none --video=terminal '"
                                      << (folder / "zeros.avi").string() << "'\n"
                                      << "echo \"exit=$?\"\n"
@@ -150,7 +162,7 @@ TEST(terminal_escape, a_second_ctrl_c_within_a_second_ends_a_long_walk)
     // Ctrl-C is a key once the player has the terminal raw.
     ASSERT_TRUE(eventually([&] {
         const int tty = open(terminal.pane_tty().c_str(), O_RDONLY | O_NOCTTY);
-        termios settings {};
+        termios settings{};
         const bool raw = tty >= 0 && tcgetattr(tty, &settings) == 0 && !(settings.c_lflag & ISIG);
         if (tty >= 0)
             close(tty);
@@ -164,7 +176,8 @@ TEST(terminal_escape, a_second_ctrl_c_within_a_second_ends_a_long_walk)
 
     terminal.send_keys({"C-c"});
     terminal.send_keys({"C-c"});
-    ASSERT_TRUE(eventually([&] { return terminal.screen().find("exit=") != std::string::npos; }, 10))
+    ASSERT_TRUE(
+        eventually([&] { return terminal.screen().find("exit=") != std::string::npos; }, 10))
         << terminal.screen();
     const std::string after = terminal.screen();
     EXPECT_NE(after.find("exit=130"), std::string::npos) << after;
@@ -175,10 +188,11 @@ TEST(terminal_escape, a_second_ctrl_c_within_a_second_ends_a_long_walk)
 
 INSTANTIATE_TEST_SUITE_P(
     endings, terminal_view,
-    testing::Values(ending_case{"escape_at_the_final_wait", ending::escape_at_the_final_wait, 4, "exit=0"},
-                    ending_case{"ctrl_c_while_playing", ending::ctrl_c_while_playing, 600, "exit=0"},
-                    ending_case{"sigterm_while_playing", ending::sigterm_while_playing, 600, "exit=143"},
-                    ending_case{"sighup_while_playing", ending::sighup_while_playing, 600, "exit=129"}),
+    testing::Values(
+        ending_case{"escape_at_the_final_wait", ending::escape_at_the_final_wait, 4, "exit=0"},
+        ending_case{"ctrl_c_while_playing", ending::ctrl_c_while_playing, 600, "exit=0"},
+        ending_case{"sigterm_while_playing", ending::sigterm_while_playing, 600, "exit=143"},
+        ending_case{"sighup_while_playing", ending::sighup_while_playing, 600, "exit=129"}),
     [](const testing::TestParamInfo<ending_case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,18 +8,30 @@ tmux_session::tmux_session(int columns, int rows, const std::vector<std::string>
     : socket_("trelumo-test-" + std::to_string(getpid()))
 {
     // The terminal a user of a colour terminal has; the player never sees a desktop here.
-    std::vector<std::string> argv{"tmux", "-L", socket_, "-f", "/dev/null", "new-session", "-d",
-                                  "-x", std::to_string(columns), "-y", std::to_string(rows),
-                                  "env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
+    std::vector<std::string> argv{"tmux",
+                                  "-L",
+                                  socket_,
+                                  "-f",
+                                  "/dev/null",
+                                  "new-session",
+                                  "-d",
+                                  "-x",
+                                  std::to_string(columns),
+                                  "-y",
+                                  std::to_string(rows),
+                                  "env",
+                                  "-u",
+                                  "DISPLAY",
+                                  "-u",
+                                  "WAYLAND_DISPLAY",
+                                  "-u",
+                                  "SDL_VIDEODRIVER",
                                   "TERM=xterm-256color"};
     argv.insert(argv.end(), command.begin(), command.end());
     started_ = run_command(argv).exit_code == 0;
 }
 
-tmux_session::~tmux_session()
-{
-    run_command({"tmux", "-L", socket_, "kill-server"});
-}
+tmux_session::~tmux_session() { run_command({"tmux", "-L", socket_, "kill-server"}); }
 
 std::string tmux_session::screen() const
 {
@@ -33,7 +45,8 @@ std::string tmux_session::screen_with_colours() const
 
 std::string tmux_session::ask(const std::string& format) const
 {
-    std::string answer = run_command({"tmux", "-L", socket_, "display-message", "-p", format}).output;
+    std::string answer =
+        run_command({"tmux", "-L", socket_, "display-message", "-p", format}).output;
     while (!answer.empty() && answer.back() == '\n')
         answer.pop_back();
     return answer;

@@ -18,8 +18,8 @@ using steady = std::chrono::steady_clock;
 struct coverage {
     int width = 0;
     int height = 0;
-    bool bars_black = false;     // above and below the 4:3 picture
-    double picture_lit = 0;      // the share of the picture's pixels that are not black
+    bool bars_black = false;  // above and below the 4:3 picture
+    double picture_lit = 0;   // the share of the picture's pixels that are not black
 };
 
 // Xvfb's screen is 1280 x 1024: a 4:3 picture fills 1280 x 960 of it, 32 rows of bar above
@@ -43,7 +43,8 @@ coverage look(const rgb_image& shot)
 
 bool covers_the_screen(const coverage& c) { return c.bars_black && c.picture_lit > 0.95; }
 
-coverage wait_for(const x_display& display, const std::string& window, const std::filesystem::path& folder,
+coverage wait_for(const x_display& display, const std::string& window,
+                  const std::filesystem::path& folder,
                   const std::function<bool(const coverage&)>& wanted)
 {
     coverage last;
@@ -60,7 +61,7 @@ coverage wait_for(const x_display& display, const std::string& window, const std
 struct fullscreen_case {
     const char* name;
     std::vector<std::string> host_options;
-    bool by_key;   // reached with F11 from a window, and left again with it
+    bool by_key;  // reached with F11 from a window, and left again with it
 };
 
 class window_fullscreen : public testing::TestWithParam<fullscreen_case> {};
@@ -80,22 +81,26 @@ TEST_P(window_fullscreen, shows_the_whole_picture_without_a_window_manager)
     std::vector<std::string> argv{TRELUMO_BINARY, "--video=window", "--audio=none"};
     argv.insert(argv.end(), c.host_options.begin(), c.host_options.end());
     argv.push_back((folder / "movie.avi").string());
-    background_process player(argv, environment, (folder / "stdout").string(), (folder / "stderr").string());
+    background_process player(argv, environment, (folder / "stdout").string(),
+                              (folder / "stderr").string());
 
-    const command_result found =
-        run_command({"xdotool", "search", "--sync", "--name", "^TRELUMO - movie\\.avi$"}, environment, 30);
+    const command_result found = run_command(
+        {"xdotool", "search", "--sync", "--name", "^TRELUMO - movie\\.avi$"}, environment, 30);
     ASSERT_EQ(found.exit_code, 0) << "no window; the player said: " << read_text(folder / "stderr");
     const std::string window = found.output.substr(0, found.output.find('\n'));
-    const auto windowed = [](const coverage& seen) { return seen.width == 960 && seen.height == 720; };
+    const auto windowed = [](const coverage& seen) {
+        return seen.width == 960 && seen.height == 720;
+    };
     if (c.by_key) {
         ASSERT_TRUE(windowed(wait_for(display, window, folder, windowed)));
-        EXPECT_EQ(run_command({"xdotool", "windowfocus", "--sync", window}, environment).exit_code, 0);
+        EXPECT_EQ(run_command({"xdotool", "windowfocus", "--sync", window}, environment).exit_code,
+                  0);
         EXPECT_EQ(run_command({"xdotool", "key", "F11"}, environment).exit_code, 0);
     }
     const coverage full = wait_for(display, window, folder, covers_the_screen);
-    EXPECT_TRUE(covers_the_screen(full)) << "the window is " << full.width << " x " << full.height
-                                         << ", bars black " << full.bars_black << ", picture lit "
-                                         << full.picture_lit;
+    EXPECT_TRUE(covers_the_screen(full))
+        << "the window is " << full.width << " x " << full.height << ", bars black "
+        << full.bars_black << ", picture lit " << full.picture_lit;
     if (c.by_key) {
         EXPECT_EQ(run_command({"xdotool", "key", "F11"}, environment).exit_code, 0);
         const coverage back = wait_for(display, window, folder, windowed);
@@ -106,10 +111,11 @@ TEST_P(window_fullscreen, shows_the_whole_picture_without_a_window_manager)
     EXPECT_EQ(player.wait(20), std::optional<int>(0)) << read_text(folder / "stderr");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ways, window_fullscreen,
-    testing::Values(fullscreen_case{"asked_for", {"--fullscreen"}, false},
-                    fullscreen_case{"by_f11", {"--scale=3"}, true}),
-    [](const testing::TestParamInfo<fullscreen_case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ways, window_fullscreen,
+                         testing::Values(fullscreen_case{"asked_for", {"--fullscreen"}, false},
+                                         fullscreen_case{"by_f11", {"--scale=3"}, true}),
+                         [](const testing::TestParamInfo<fullscreen_case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

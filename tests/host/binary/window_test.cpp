@@ -15,10 +15,7 @@ namespace {
 using steady = std::chrono::steady_clock;
 
 // A VGA DAC drives 6-bit values at full scale: 63 shows as 255.
-uint32_t widened(uint8_t v)
-{
-    return static_cast<uint32_t>((v << 2) | (v >> 4));
-}
+uint32_t widened(uint8_t v) { return static_cast<uint32_t>((v << 2) | (v >> 4)); }
 
 // Empty when the picture is the screen at 960 x 720, each pixel's middle its colour
 // through the DAC; otherwise the first difference.
@@ -30,11 +27,13 @@ std::string difference(const rgb_image& shot, const front_movies::expected_scree
         for (int x = 0; x < 320; ++x) {
             const uint8_t index = screen.pixels[y * 320 + x];
             const uint32_t wanted = widened(screen.dac[3 * index]) << 16 |
-                                    widened(screen.dac[3 * index + 1]) << 8 | widened(screen.dac[3 * index + 2]);
+                                    widened(screen.dac[3 * index + 1]) << 8 |
+                                    widened(screen.dac[3 * index + 2]);
             const uint32_t seen = shot.at((2 * x + 1) * 960 / 640, (2 * y + 1) * 720 / 400);
             if (seen != wanted) {
                 std::ostringstream text;
-                text << "screen pixel " << x << "," << y << " is " << std::hex << seen << ", not " << wanted;
+                text << "screen pixel " << x << "," << y << " is " << std::hex << seen << ", not "
+                     << wanted;
                 return text.str();
             }
         }
@@ -55,10 +54,11 @@ TEST(window, shows_the_last_picture_at_the_window_scale_until_a_key_ends_the_pro
     write_bytes(folder / "movie.avi", make_movie::to_bytes(built.movie));
     background_process player({TRELUMO_BINARY, "--video=window", "--audio=none", "--scale=3",
                                (folder / "movie.avi").string()},
-                              environment, (folder / "stdout").string(), (folder / "stderr").string());
+                              environment, (folder / "stdout").string(),
+                              (folder / "stderr").string());
 
-    const command_result found =
-        run_command({"xdotool", "search", "--sync", "--name", "^TRELUMO - movie\\.avi$"}, environment, 30);
+    const command_result found = run_command(
+        {"xdotool", "search", "--sync", "--name", "^TRELUMO - movie\\.avi$"}, environment, 30);
     ASSERT_EQ(found.exit_code, 0) << "no window; the player said: " << read_text(folder / "stderr");
     const std::string window = found.output.substr(0, found.output.find('\n'));
 
@@ -95,16 +95,19 @@ TEST(window, the_close_button_at_the_final_wait_ends_cleanly_every_time)
     ASSERT_TRUE(display.ready()) << "Xvfb did not start";
     const std::map<std::string, std::string> environment{{"DISPLAY", display.name()}};
     const std::filesystem::path folder = scratch_folder("window-close");
-    write_bytes(folder / "movie.avi", make_movie::to_bytes(front_movies::picture_movie(160, 120, 2, 15, false).movie));
+    write_bytes(folder / "movie.avi",
+                make_movie::to_bytes(front_movies::picture_movie(160, 120, 2, 15, false).movie));
 
     for (int run = 0; run < 50; ++run) {
         SCOPED_TRACE(run);
         background_process player({TRELUMO_BINARY, "--video=window", "--audio=none", "--scale=4",
                                    (folder / "movie.avi").string()},
-                                  environment, (folder / "stdout").string(), (folder / "stderr").string());
-        const command_result found =
-            run_command({"xdotool", "search", "--sync", "--name", "^TRELUMO - movie\\.avi$"}, environment, 30);
-        ASSERT_EQ(found.exit_code, 0) << "no window; the player said: " << read_text(folder / "stderr");
+                                  environment, (folder / "stdout").string(),
+                                  (folder / "stderr").string());
+        const command_result found = run_command(
+            {"xdotool", "search", "--sync", "--name", "^TRELUMO - movie\\.avi$"}, environment, 30);
+        ASSERT_EQ(found.exit_code, 0)
+            << "no window; the player said: " << read_text(folder / "stderr");
         // Two frames of a fifteenth of a second each, then the final wait.
         std::this_thread::sleep_for(std::chrono::milliseconds(250 + 10 * (run % 10)));
         ASSERT_TRUE(press_close_button(display, found.output.substr(0, found.output.find('\n'))));

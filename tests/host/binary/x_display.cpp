@@ -20,10 +20,11 @@ x_display::x_display()
 {
     const std::filesystem::path number_file = scratch_folder("xvfb") / "display";
     server_ = std::make_unique<background_process>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
-                                 "tcp", "-noreset"},
+        std::vector<std::string>{"Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24",
+                                 "-nolisten", "tcp", "-noreset"},
         std::map<std::string, std::string>{}, number_file.string());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(server_start_seconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration<double>(server_start_seconds);
     while (std::chrono::steady_clock::now() < deadline && server_->running()) {
         const std::string text = read_text(number_file);
         if (text.find('\n') != std::string::npos) {
@@ -40,7 +41,7 @@ bool press_close_button(const x_display& display, const std::string& window_id)
     if (connection == nullptr)
         return false;
     const Window window = std::stoul(window_id, nullptr, 0);
-    XEvent event {};
+    XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
     event.xclient.message_type = XInternAtom(connection, "WM_PROTOCOLS", False);
@@ -59,7 +60,8 @@ rgb_image screenshot(const x_display& display, const std::string& window_id,
     const std::filesystem::path file = scratch / "shot.ppm";
     std::filesystem::remove(file);
     const command_result taken =
-        run_command({"import", "-window", window_id, "-depth", "8", "ppm:" + file.string()}, {{"DISPLAY", display.name()}});
+        run_command({"import", "-window", window_id, "-depth", "8", "ppm:" + file.string()},
+                    {{"DISPLAY", display.name()}});
     rgb_image image;
     if (taken.exit_code != 0)
         return image;
@@ -73,7 +75,8 @@ rgb_image screenshot(const x_display& display, const std::string& window_id,
     if (magic != "P6" || largest != 255 || image.width <= 0 || image.height <= 0)
         return {};
     image.rgb.resize(3 * static_cast<size_t>(image.width) * image.height);
-    in.read(reinterpret_cast<char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+    in.read(reinterpret_cast<char*>(image.rgb.data()),
+            static_cast<std::streamsize>(image.rgb.size()));
     if (!in)
         return {};
     return image;

@@ -26,7 +26,7 @@ private:
 struct rgb_image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgb;   // top row first
+    std::vector<uint8_t> rgb;  // top row first
     uint32_t at(int x, int y) const
     {
         const size_t i = 3 * (static_cast<size_t>(y) * width + x);

@@ -68,11 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
                                  "is not a module of this player"},
                     refusal_case{"of_another_interface_version", placed::stale_module,
                                  "belongs to another version of the player (module interface " +
-                                     std::to_string(TRELUMO_MODULE_ABI_VERSION + 1) + ", this player's is " +
+                                     std::to_string(TRELUMO_MODULE_ABI_VERSION + 1) +
+                                     ", this player's is " +
                                      std::to_string(TRELUMO_MODULE_ABI_VERSION) + ")"},
                     refusal_case{"with_tables_of_another_size", placed::resized_module,
                                  "belongs to another build of the player (module interface " +
-                                     std::to_string(TRELUMO_MODULE_ABI_VERSION) + " with tables of other sizes)"}),
+                                     std::to_string(TRELUMO_MODULE_ABI_VERSION) +
+                                     " with tables of other sizes)"}),
     [](const testing::TestParamInfo<refusal_case>& info) { return std::string(info.param.name); });
 
 struct module_case {
@@ -86,22 +88,27 @@ class built_module : public testing::TestWithParam<module_case> {};
 TEST_P(built_module, loads_once_from_the_build_folder_with_its_entry_points)
 {
     std::string reason;
-    const std::optional<player_module> module = load_player_module(MODULE_FOLDER, GetParam().file, &reason);
+    const std::optional<player_module> module =
+        load_player_module(MODULE_FOLDER, GetParam().file, &reason);
     ASSERT_TRUE(module) << reason;
     for (const char* entry : GetParam().entries)
         EXPECT_NE(player_module_symbol(*module, entry, &reason), nullptr) << reason;
     EXPECT_EQ(player_module_symbol(*module, "open_window", &reason), nullptr)
         << "only the entry points are exported";
-    const std::optional<player_module> again = load_player_module(MODULE_FOLDER, GetParam().file, &reason);
+    const std::optional<player_module> again =
+        load_player_module(MODULE_FOLDER, GetParam().file, &reason);
     ASSERT_TRUE(again) << reason;
     EXPECT_EQ(again->handle, module->handle);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     modules, built_module,
-    testing::Values(module_case{"sdl", TRELUMO_SDL_MODULE_FILE,
-                                {"trelumo_module_abi", "trelumo_open_window", "trelumo_open_audio_device"}},
-                    module_case{"terminal", TRELUMO_TERMINAL_MODULE_FILE,
+    testing::Values(module_case{"sdl",
+                                TRELUMO_SDL_MODULE_FILE,
+                                {"trelumo_module_abi", "trelumo_open_window",
+                                 "trelumo_open_audio_device"}},
+                    module_case{"terminal",
+                                TRELUMO_TERMINAL_MODULE_FILE,
                                 {"trelumo_module_abi", "trelumo_open_terminal_view"}}),
     [](const testing::TestParamInfo<module_case>& info) { return std::string(info.param.name); });
 
@@ -112,7 +119,8 @@ TEST(module_window, shows_the_machines_screen_through_its_dac)
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     machine_boot(machine_config{});
     std::string reason;
-    const std::optional<player_module> module = load_player_module(MODULE_FOLDER, TRELUMO_SDL_MODULE_FILE, &reason);
+    const std::optional<player_module> module =
+        load_player_module(MODULE_FOLDER, TRELUMO_SDL_MODULE_FILE, &reason);
     ASSERT_TRUE(module) << reason;
     const auto open = reinterpret_cast<decltype(&trelumo_open_window)>(
         player_module_symbol(*module, "trelumo_open_window", &reason));
@@ -143,7 +151,8 @@ TEST(module_window, shows_the_machines_screen_through_its_dac)
     SDL_Surface* surface = SDL_GetWindowSurface(shown);
     ASSERT_NE(surface, nullptr);
     ASSERT_EQ(surface->format->BytesPerPixel, 4);
-    EXPECT_EQ(*static_cast<const Uint32*>(surface->pixels), SDL_MapRGB(surface->format, 0xFF, 0x00, 0x82));
+    EXPECT_EQ(*static_cast<const Uint32*>(surface->pixels),
+              SDL_MapRGB(surface->format, 0xFF, 0x00, 0x82));
     EXPECT_TRUE(window->has_keys());
     window->shut_down();
     EXPECT_FALSE(window->has_keys());
@@ -155,7 +164,8 @@ TEST(module_window, that_cannot_open_gives_its_reason)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string reason;
-    const std::optional<player_module> module = load_player_module(MODULE_FOLDER, TRELUMO_SDL_MODULE_FILE, &reason);
+    const std::optional<player_module> module =
+        load_player_module(MODULE_FOLDER, TRELUMO_SDL_MODULE_FILE, &reason);
     ASSERT_TRUE(module) << reason;
     const auto open = reinterpret_cast<decltype(&trelumo_open_window)>(
         player_module_symbol(*module, "trelumo_open_window", &reason));

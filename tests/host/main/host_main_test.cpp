@@ -73,12 +73,13 @@ TEST_P(player_arguments, are_passed_unchanged_after_the_name)
     EXPECT_EXIT(run(GetParam().args, show_arguments), testing::ExitedWithCode(3), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    lines, player_arguments,
-    testing::Values(passing_case{{"--video=none", "m.avi", "-GRAY", "--time=real"},
-                                 "^trelumo;m\\.avi;-GRAY;--time=real;$"},
-                    passing_case{{"--video=none", "--", "--odd.avi", "-x"}, "^trelumo;--odd\\.avi;-x;$"},
-                    passing_case{{"--video=none"}, "^trelumo;$"}));
+INSTANTIATE_TEST_SUITE_P(lines, player_arguments,
+                         testing::Values(passing_case{{"--video=none", "m.avi", "-GRAY",
+                                                       "--time=real"},
+                                                      "^trelumo;m\\.avi;-GRAY;--time=real;$"},
+                                         passing_case{{"--video=none", "--", "--odd.avi", "-x"},
+                                                      "^trelumo;--odd\\.avi;-x;$"},
+                                         passing_case{{"--video=none"}, "^trelumo;$"}));
 
 void exit_with_key(int, char**) { process_exit(wait_key_code()); }
 
@@ -134,23 +135,30 @@ TEST_P(host_wiring, reaches_the_machine)
 
 INSTANTIATE_TEST_SUITE_P(
     options, host_wiring,
-    testing::Values(wiring_case{{"--keys=0x2a"}, exit_with_key, 0x2A, ""},
-                    wiring_case{{"--keys="}, exit_with_key, 0x0D, ""},
-                    wiring_case{{"--cdrom=D"}, exit_with_cdrom_answer, 3, ""},
-                    wiring_case{{"--cdrom=E"}, exit_with_cdrom_answer, 2, ""},
-                    wiring_case{{}, exit_with_cdrom_answer, 0, ""},
-                    wiring_case{{"--time=simulated"}, exit_with_clock_kind, 10, ""},
-                    wiring_case{{}, exit_with_clock_kind, 20, ""},
-                    wiring_case{{"--time=simulated", "--drive-rate=1"}, exit_with_drive_cost, 9, ""},
-                    wiring_case{{}, show_blaster, 0, "^\\[A220 I5 D1 T4\\]$"},
-                    wiring_case{{"--card=A240 I7 D3"}, show_blaster, 0, "^\\[A240 I7 D3 T4\\]$"},
-                    wiring_case{{"--card=none"}, show_blaster, 0, "^\\[unset\\]$"},
-                    wiring_case{{"--audio=device"}, show_blaster, 0,
-                                "^trelumo: cannot open the audio device \\(.+\\); playing no sound\n"},
-                    wiring_case{{"--audio=device", "--time=simulated"}, show_blaster, 0,
-                                "^trelumo: the audio device plays in real time only; playing no sound\n"},
-                    wiring_case{{"--video=window"}, show_blaster, 0,
-                                "^trelumo: cannot open a window \\(.+\\); showing no picture\n"}));
+    testing::Values(
+        wiring_case{{"--keys=0x2a"}, exit_with_key, 0x2A, ""},
+        wiring_case{{"--keys="}, exit_with_key, 0x0D, ""},
+        wiring_case{{"--cdrom=D"}, exit_with_cdrom_answer, 3, ""},
+        wiring_case{{"--cdrom=E"}, exit_with_cdrom_answer, 2, ""},
+        wiring_case{{}, exit_with_cdrom_answer, 0, ""},
+        wiring_case{{"--time=simulated"}, exit_with_clock_kind, 10, ""},
+        wiring_case{{}, exit_with_clock_kind, 20, ""},
+        wiring_case{{"--time=simulated", "--drive-rate=1"}, exit_with_drive_cost, 9, ""},
+        wiring_case{{}, show_blaster, 0, "^\\[A220 I5 D1 T4\\]$"},
+        wiring_case{{"--card=A240 I7 D3"}, show_blaster, 0, "^\\[A240 I7 D3 T4\\]$"},
+        wiring_case{{"--card=none"}, show_blaster, 0, "^\\[unset\\]$"},
+        wiring_case{{"--audio=device"},
+                    show_blaster,
+                    0,
+                    "^trelumo: cannot open the audio device \\(.+\\); playing no sound\n"},
+        wiring_case{{"--audio=device", "--time=simulated"},
+                    show_blaster,
+                    0,
+                    "^trelumo: the audio device plays in real time only; playing no sound\n"},
+        wiring_case{{"--video=window"},
+                    show_blaster,
+                    0,
+                    "^trelumo: cannot open a window \\(.+\\); showing no picture\n"}));
 
 TEST(host_wiring_environment, the_hosts_blaster_wins)
 {

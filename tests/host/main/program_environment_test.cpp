@@ -13,7 +13,8 @@ TEST(program_environment, blaster_from_the_host_else_from_the_card_else_none)
     EXPECT_EQ(program_environment(std::nullopt, "A260"), (environment{{"BLASTER", "A260"}}));
     EXPECT_EQ(program_environment(card, ""), (environment{{"BLASTER", ""}})) << "set but empty";
     EXPECT_EQ(program_environment(card, nullptr), (environment{{"BLASTER", "A240 I7 D3 T4"}}));
-    EXPECT_EQ(program_environment(card_settings{}, nullptr), (environment{{"BLASTER", "A220 I5 D1 T4"}}));
+    EXPECT_EQ(program_environment(card_settings{}, nullptr),
+              (environment{{"BLASTER", "A220 I5 D1 T4"}}));
     EXPECT_EQ(program_environment(std::nullopt, nullptr), environment{});
 }
 

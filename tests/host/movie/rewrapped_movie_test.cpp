@@ -57,8 +57,9 @@ mm::stream sound(uint16_t channels, uint16_t bits)
 
 // A movie laid out as other writers do: `frame_size(n)` bytes of frame n, sound chunks of
 // uneven sizes between the frames.
-mm::bytes input_avi(mm::data_layout layout, mm::stream picture, std::optional<mm::stream> audio, int frames,
-                     const std::function<size_t(int)>& frame_size, const std::function<void(mm::movie&)>& edit = {})
+mm::bytes input_avi(mm::data_layout layout, mm::stream picture, std::optional<mm::stream> audio,
+                    int frames, const std::function<size_t(int)>& frame_size,
+                    const std::function<void(mm::movie&)>& edit = {})
 {
     mm::movie m;
     m.micro_sec_per_frame = period;
@@ -72,7 +73,8 @@ mm::bytes input_avi(mm::data_layout layout, mm::stream picture, std::optional<mm
         r.chunks.push_back(mm::data_chunk(0, type, pattern_bytes(frame_size(n), uint32_t(n))));
         if (audio)
             for (int i = 0; i < n % 3; ++i)
-                r.chunks.push_back(mm::data_chunk(1, "wb", pattern_bytes(700 + 301 * i, uint32_t(100 + n))));
+                r.chunks.push_back(
+                    mm::data_chunk(1, "wb", pattern_bytes(700 + 301 * i, uint32_t(100 + n))));
         m.records.push_back(std::move(r));
     }
     if (edit)
@@ -88,32 +90,42 @@ struct copy_case {
 const copy_case copy_cases[] = {
     {"ffmpeg's layout: bare chunks, INFO and odml lists, top-down 24-bit frames, 8-bit sound",
      [] {
-         return input_avi(mm::data_layout::bare, video(24, "DIB ", mm::bi_rgb, -1), sound(1, 8), 12,
-                           [](int) { return size_t(6 * 32); }, [](mm::movie& m) {
-                               m.extras.push_back({mm::place::after_hdrl, mm::list("INFO", {mm::chunk("ISFT", {'x', 0})})});
-                               m.extras.push_back({mm::place::hdrl_end, mm::list("odml", {mm::chunk("dmlh", mm::bytes(248))})});
-                               m.extras.push_back({mm::place::before_movi, mm::junk(100)});
-                           });
+         return input_avi(
+             mm::data_layout::bare, video(24, "DIB ", mm::bi_rgb, -1), sound(1, 8), 12,
+             [](int) { return size_t(6 * 32); },
+             [](mm::movie& m) {
+                 m.extras.push_back(
+                     {mm::place::after_hdrl, mm::list("INFO", {mm::chunk("ISFT", {'x', 0})})});
+                 m.extras.push_back(
+                     {mm::place::hdrl_end, mm::list("odml", {mm::chunk("dmlh", mm::bytes(248))})});
+                 m.extras.push_back({mm::place::before_movi, mm::junk(100)});
+             });
      }},
     {"top-down frames that are not whole pictures, 16-bit stereo sound",
      [] {
          return input_avi(mm::data_layout::bare, video(8, "DIB ", mm::bi_rgb, -1), sound(2, 16), 9,
-                           [](int n) { return size_t(50 + 7 * n); });
+                          [](int n) { return size_t(50 + 7 * n); });
      }},
     {"odd-sized frames of a codec the player only names, no sound",
-     [] { return input_avi(mm::data_layout::bare, video(24, "cvid", mm::fourcc("cvid").value()), std::nullopt, 7,
-                            [](int n) { return size_t(101 + 2 * n); }); }},
+     [] {
+         return input_avi(mm::data_layout::bare, video(24, "cvid", mm::fourcc("cvid").value()),
+                          std::nullopt, 7, [](int n) { return size_t(101 + 2 * n); });
+     }},
     {"YUV9 frames in rec lists, palette changes and sound that outlasts the picture",
      [] {
-         return input_avi(mm::data_layout::rec_lists, video(9, "YUV9", mm::fourcc("YUV9").value()), sound(1, 8), 5,
-                           [](int) { return size_t(60 + 2 * 4); }, [](mm::movie& m) {
-                               m.records[2].chunks.insert(m.records[2].chunks.begin(), mm::data_chunk(0, "pc", {0, 2, 0, 0, 9, 8, 7, 0, 1, 1, 1, 0}));
-                               for (int i = 0; i < 20; ++i) {
-                                   mm::record r;
-                                   r.chunks.push_back(mm::data_chunk(1, "wb", pattern_bytes(555, uint32_t(i))));
-                                   m.records.push_back(std::move(r));
-                               }
-                           });
+         return input_avi(
+             mm::data_layout::rec_lists, video(9, "YUV9", mm::fourcc("YUV9").value()), sound(1, 8),
+             5, [](int) { return size_t(60 + 2 * 4); },
+             [](mm::movie& m) {
+                 m.records[2].chunks.insert(
+                     m.records[2].chunks.begin(),
+                     mm::data_chunk(0, "pc", {0, 2, 0, 0, 9, 8, 7, 0, 1, 1, 1, 0}));
+                 for (int i = 0; i < 20; ++i) {
+                     mm::record r;
+                     r.chunks.push_back(mm::data_chunk(1, "wb", pattern_bytes(555, uint32_t(i))));
+                     m.records.push_back(std::move(r));
+                 }
+             });
      }},
 };
 
@@ -127,7 +139,8 @@ void read_like_the_program(const std::string& path, const mm::bytes& expected, u
     uint64_t at = 0;
     std::vector<uint8_t> buffer(70000);
     while (!movie_at_end(file)) {
-        const uint32_t count = random() % 3 == 0 ? uint32_t(random() % 70000) : uint32_t(random() % 64);
+        const uint32_t count =
+            random() % 3 == 0 ? uint32_t(random() % 70000) : uint32_t(random() % 64);
         if (seed != 0 && random() % 4 == 0) {
             movie_seek(file, count);
             at += count;
@@ -136,7 +149,8 @@ void read_like_the_program(const std::string& path, const mm::bytes& expected, u
         const uint32_t got = movie_read(file, buffer.data(), count);
         const uint64_t left = at < expected.size() ? expected.size() - at : 0;
         ASSERT_EQ(got, std::min<uint64_t>(count, left)) << "at " << at;
-        ASSERT_TRUE(std::equal(buffer.begin(), buffer.begin() + got, expected.begin() + long(at))) << "at " << at;
+        ASSERT_TRUE(std::equal(buffer.begin(), buffer.begin() + got, expected.begin() + long(at)))
+            << "at " << at;
         at += got;
     }
     EXPECT_GE(at, expected.size());
@@ -171,14 +185,16 @@ TEST(rewrapped_movie, serves_ffmpegs_files_as_make_movie_rewrap_writes_them)
         GTEST_SKIP() << "ffmpeg is not installed";
     const std::filesystem::path folder = scratch_folder("rewrapped-ffmpeg");
     const std::vector<std::string> encoders = {"-c:v msvideo1", "-c:v rawvideo -pix_fmt pal8",
-                                               "-c:v rawvideo -pix_fmt rgb555le", "-c:v rawvideo -pix_fmt bgr24"};
+                                               "-c:v rawvideo -pix_fmt rgb555le",
+                                               "-c:v rawvideo -pix_fmt bgr24"};
     int n = 0;
     for (const std::string& encoder : encoders) {
         SCOPED_TRACE(encoder);
         const std::filesystem::path path = folder / ("ffmpeg-" + std::to_string(n++) + ".avi");
-        const std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 "
-                                    "-f lavfi -i sine=frequency=440:sample_rate=11025 -t 1 " +
-                                    encoder + " -c:a pcm_s16le '" + path.string() + "'";
+        const std::string command =
+            "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=10 "
+            "-f lavfi -i sine=frequency=440:sample_rate=11025 -t 1 " +
+            encoder + " -c:a pcm_s16le '" + path.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const mm::bytes input = read_bytes(path);
         const mm::bytes expected = mm::rewrap(input).file;
@@ -205,22 +221,32 @@ TEST(rewrapped_movie, refuses_what_rewrap_refuses_and_what_it_cannot_seek_in)
     };
     const refusal_case cases[] = {
         {"a pipe", {}, "is not a file it can seek in"},
-        {"no video stream", [] {
+        {"no video stream",
+         [] {
              mm::movie m;
              m.streams.push_back(sound(1, 8));
              return mm::to_bytes(m);
-         }, "no video stream"},
-        {"compressed sound", [] {
+         },
+         "no video stream"},
+        {"compressed sound",
+         [] {
              mm::stream s = sound(1, 8);
              s.edit_wave_format = [](mm::pcm_wave_format& f) { f.format_tag = 2; };
-             return input_avi(mm::data_layout::bare, video(8, "DIB ", mm::bi_rgb), s, 3, [](int) { return size_t(60); });
-         }, "not PCM"},
-        {"a picture over 4096 a side", [] {
+             return input_avi(mm::data_layout::bare, video(8, "DIB ", mm::bi_rgb), s, 3,
+                              [](int) { return size_t(60); });
+         },
+         "not PCM"},
+        {"a picture over 4096 a side",
+         [] {
              mm::stream v = video(8, "DIB ", mm::bi_rgb);
              v.edit_bitmap_header = [](mm::bitmap_info_header& h) { h.width = 5000; };
-             return input_avi(mm::data_layout::bare, v, std::nullopt, 2, [](int) { return size_t(60); });
-         }, "from 1 to 4096 a side"},
-        {"not an AVI file", [] { return mm::bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}; }, "not an AVI file"},
+             return input_avi(mm::data_layout::bare, v, std::nullopt, 2,
+                              [](int) { return size_t(60); });
+         },
+         "from 1 to 4096 a side"},
+        {"not an AVI file",
+         [] { return mm::bytes{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}; },
+         "not an AVI file"},
     };
     for (const refusal_case& c : cases) {
         SCOPED_TRACE(c.name);

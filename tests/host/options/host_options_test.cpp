@@ -32,45 +32,58 @@ TEST_P(good_host_line, parses)
 }
 
 const good_line good_lines[] = {
-    {{}, [](const host_options& o) {
+    {{},
+     [](const host_options& o) {
          return o.program_first == 1 && o.video == video_choice::automatic &&
                 o.audio == audio_choice::automatic && o.card && o.card->port == 0x220 &&
-                !o.cdrom_drive && !o.record_dir && !o.keys && effective_time(o) == time_source::real;
-     }, "defaults"},
-    {{"movie.avi", "--video=none"}, [](const host_options& o) {
+                !o.cdrom_drive && !o.record_dir && !o.keys &&
+                effective_time(o) == time_source::real;
+     },
+     "defaults"},
+    {{"movie.avi", "--video=none"},
+     [](const host_options& o) {
          return o.program_first == 1 && o.video == video_choice::automatic;
-     }, "options after the movie are the player's"},
-    {{"--video=window", "--video=none"}, [](const host_options& o) {
-         return o.video == video_choice::none;
-     }, "the last one wins"},
-    {{"--card=A240 I7 D3"}, [](const host_options& o) {
+     },
+     "options after the movie are the player's"},
+    {{"--video=window", "--video=none"},
+     [](const host_options& o) { return o.video == video_choice::none; },
+     "the last one wins"},
+    {{"--card=A240 I7 D3"},
+     [](const host_options& o) {
          return o.card && o.card->port == 0x240 && o.card->line == 7 && o.card->channel == 3;
-     }, "card settings"},
+     },
+     "card settings"},
     {{"--card=none"}, [](const host_options& o) { return !o.card; }, "no card"},
-    {{"--rewrap", "m"}, [](const host_options& o) { return o.rewrap && o.program_first == 2; }, "rewrap"},
+    {{"--rewrap", "m"},
+     [](const host_options& o) { return o.rewrap && o.program_first == 2; },
+     "rewrap"},
     {{"--cdrom=d"}, [](const host_options& o) { return o.cdrom_drive == 'D'; }, "cdrom letter"},
-    {{"--record=out/dir"}, [](const host_options& o) {
+    {{"--record=out/dir"},
+     [](const host_options& o) {
          return o.record_dir == "out/dir" && effective_time(o) == time_source::simulated;
-     }, "record implies simulated time"},
-    {{"--record=r", "--time=real"}, [](const host_options& o) {
-         return effective_time(o) == time_source::real;
-     }, "explicit real time while recording"},
-    {{"--record=r", "--video=none", "--audio=none"}, [](const host_options& o) {
-         return o.record_dir.has_value();
-     }, "record with none spelled out"},
-    {{"--time=simulated", "--drive-rate=150"}, [](const host_options& o) {
-         return o.drive_rate_kib == 150u;
-     }, "drive rate"},
-    {{"--record=r", "--drive-rate=0"}, [](const host_options& o) {
-         return o.drive_rate_kib == 0u;
-     }, "drive rate while recording"},
-    {{"--keys=a@2,esc"}, [](const host_options& o) {
+     },
+     "record implies simulated time"},
+    {{"--record=r", "--time=real"},
+     [](const host_options& o) { return effective_time(o) == time_source::real; },
+     "explicit real time while recording"},
+    {{"--record=r", "--video=none", "--audio=none"},
+     [](const host_options& o) { return o.record_dir.has_value(); },
+     "record with none spelled out"},
+    {{"--time=simulated", "--drive-rate=150"},
+     [](const host_options& o) { return o.drive_rate_kib == 150u; },
+     "drive rate"},
+    {{"--record=r", "--drive-rate=0"},
+     [](const host_options& o) { return o.drive_rate_kib == 0u; },
+     "drive rate while recording"},
+    {{"--keys=a@2,esc"},
+     [](const host_options& o) {
          return o.keys && o.keys->size() == 2 && (*o.keys)[1].key.ascii == 0x1B;
-     }, "key script"},
+     },
+     "key script"},
     {{"--keys="}, [](const host_options& o) { return o.keys && o.keys->empty(); }, "empty script"},
-    {{"--scale=3", "--fullscreen"}, [](const host_options& o) {
-         return o.scale == 3 && o.fullscreen;
-     }, "window size"},
+    {{"--scale=3", "--fullscreen"},
+     [](const host_options& o) { return o.scale == 3 && o.fullscreen; },
+     "window size"},
     {{"--help", "--bogus"}, [](const host_options& o) { return o.help; }, "help stops parsing"},
     {{"--version"}, [](const host_options& o) { return o.version; }, "version"},
 };
@@ -95,10 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(bad_line{{"--bogus"}, "unknown option '--bogus'"},
                     bad_line{{"--video=tv"}, "window, terminal or none"},
                     bad_line{{"--audio=speaker"}, "device or none"},
-                    bad_line{{"--card=A220"}, "--card"},
-                    bad_line{{"--cdrom=DE"}, "drive letter"},
-                    bad_line{{"--cdrom=1"}, "drive letter"},
-                    bad_line{{"--record="}, "directory"},
+                    bad_line{{"--card=A220"}, "--card"}, bad_line{{"--cdrom=DE"}, "drive letter"},
+                    bad_line{{"--cdrom=1"}, "drive letter"}, bad_line{{"--record="}, "directory"},
                     bad_line{{"--record"}, "--record=DIR"},
                     bad_line{{"--record=movie.avi"}, "not a movie"},
                     bad_line{{"--record=out/MOVIE.AVI"}, "not a movie"},
@@ -108,11 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
                     bad_line{{"--time=real", "--drive-rate=1"}, "simulated time"},
                     bad_line{{"--time=simulated", "--drive-rate=-1"}, "--drive-rate"},
                     bad_line{{"--time=simulated", "--drive-rate=1048577"}, "--drive-rate"},
-                    bad_line{{"--time=simulated", "--drive-rate=99999999999999999999"}, "--drive-rate"},
-                    bad_line{{"--keys=a,,b"}, "key 2"},
-                    bad_line{{"--scale=0"}, "1 to 16"},
-                    bad_line{{"--scale=17"}, "1 to 16"},
-                    bad_line{{"--scale=2x"}, "1 to 16"},
+                    bad_line{{"--time=simulated", "--drive-rate=99999999999999999999"},
+                             "--drive-rate"},
+                    bad_line{{"--keys=a,,b"}, "key 2"}, bad_line{{"--scale=0"}, "1 to 16"},
+                    bad_line{{"--scale=17"}, "1 to 16"}, bad_line{{"--scale=2x"}, "1 to 16"},
                     bad_line{{"--keys"}, "needs a value"},
                     bad_line{{"--record=r", "--video=window"}, "--record"},
                     bad_line{{"--record=r", "--audio=device"}, "--record"}));

@@ -28,15 +28,19 @@ constexpr int guard_pixels = 3;
 
 struct scaled {
     pixel_size size;
-    std::vector<uint32_t> pixels;   // rows of width + guard_pixels
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * (size.width + guard_pixels) + x]; }
+    std::vector<uint32_t> pixels;  // rows of width + guard_pixels
+    uint32_t at(int x, int y) const
+    {
+        return pixels[static_cast<size_t>(y) * (size.width + guard_pixels) + x];
+    }
 };
 
 scaled scale_to(pixel_size size, const std::vector<uint32_t>& screen)
 {
     picture_scaler scaler;
     scaler.set_size(size);
-    scaled out{size, std::vector<uint32_t>(static_cast<size_t>(size.width + guard_pixels) * size.height, sentinel)};
+    scaled out{size, std::vector<uint32_t>(
+                         static_cast<size_t>(size.width + guard_pixels) * size.height, sentinel)};
     scaler.scale(screen.data(), reinterpret_cast<uint8_t*>(out.pixels.data()),
                  (size.width + guard_pixels) * 4);
     return out;
@@ -78,13 +82,15 @@ std::string size_name(const testing::TestParamInfo<pixel_size>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(places, scaler_sizes,
-                         testing::Values(pixel_size{960, 720}, pixel_size{1001, 751}, pixel_size{320, 240},
-                                         pixel_size{300, 180}, pixel_size{1, 1}, pixel_size{7, 2000}),
+                         testing::Values(pixel_size{960, 720}, pixel_size{1001, 751},
+                                         pixel_size{320, 240}, pixel_size{300, 180},
+                                         pixel_size{1, 1}, pixel_size{7, 2000}),
                          size_name);
 
 INSTANTIATE_TEST_SUITE_P(places, large_scaler_sizes,
-                         testing::Values(pixel_size{960, 720}, pixel_size{1280, 960}, pixel_size{640, 480},
-                                         pixel_size{1001, 751}, pixel_size{2880, 2160}, pixel_size{320, 200}),
+                         testing::Values(pixel_size{960, 720}, pixel_size{1280, 960},
+                                         pixel_size{640, 480}, pixel_size{1001, 751},
+                                         pixel_size{2880, 2160}, pixel_size{320, 200}),
                          size_name);
 
 // At a whole multiple of the width each column is a copy of one source column; down the
@@ -140,12 +146,11 @@ TEST_P(blends, mix_each_channel_alone)
     EXPECT_EQ(picture_scaler::blend(c.a, c.b, c.weight), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    channels, blends,
-    testing::Values(blend_case{0x12345678, 0x9ABCDEF0, 0, 0x12345678},
-                    blend_case{0xFFFFFFFF, 0xFFFFFFFF, 200, 0xFFFFFFFF},
-                    blend_case{0x00000000, 0xFFFFFFFF, 128, 0x7F7F7F7F},
-                    blend_case{0xFF00FF00, 0x00FF00FF, 64, 0xBF3FBF3F},
-                    blend_case{0x00FF0000, 0x00000000, 255, 0x00000000}));
+INSTANTIATE_TEST_SUITE_P(channels, blends,
+                         testing::Values(blend_case{0x12345678, 0x9ABCDEF0, 0, 0x12345678},
+                                         blend_case{0xFFFFFFFF, 0xFFFFFFFF, 200, 0xFFFFFFFF},
+                                         blend_case{0x00000000, 0xFFFFFFFF, 128, 0x7F7F7F7F},
+                                         blend_case{0xFF00FF00, 0x00FF00FF, 64, 0xBF3FBF3F},
+                                         blend_case{0x00FF0000, 0x00000000, 255, 0x00000000}));
 
 }  // namespace

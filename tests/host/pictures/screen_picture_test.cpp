@@ -41,7 +41,8 @@ TEST(dac_palette, is_red_green_blue_from_the_top_byte_down)
     EXPECT_EQ(xrgb.back(), 0x00FF4104u);
     std::vector<uint8_t> rgba(screen_pixels * 4);
     screen_to_rgba(video.data(), palette, rgba.data());
-    EXPECT_EQ(std::vector<uint8_t>(rgba.end() - 4, rgba.end()), (std::vector<uint8_t>{0xFF, 0x41, 0x04, 0xFF}));
+    EXPECT_EQ(std::vector<uint8_t>(rgba.end() - 4, rgba.end()),
+              (std::vector<uint8_t>{0xFF, 0x41, 0x04, 0xFF}));
 }
 
 TEST(shown_picture, changes_when_a_pixel_or_a_register_does)

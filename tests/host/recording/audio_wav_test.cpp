@@ -24,10 +24,7 @@ using wave = wave_file;
 
 class scratch : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        dir_ = scratch_folder("wav");
-    }
+    void SetUp() override { dir_ = scratch_folder("wav"); }
     void TearDown() override { fs::remove_all(dir_); }
     fs::path dir_;
 };
@@ -43,7 +40,7 @@ TEST_F(wav_writer_file, header_data_and_pad_byte)
     };
     const case_ cases[] = {
         {11111, 1, {1, 2, 3, 4}},
-        {22727, 2, {9, 8, 7}},   // odd: a pad byte follows
+        {22727, 2, {9, 8, 7}},  // odd: a pad byte follows
         {8000, 1, {}},
     };
     for (const case_& c : cases) {
@@ -111,15 +108,30 @@ TEST_F(audio_track_file, lays_the_bytes_on_the_time_line_with_silence_where_the_
         // 10000 Hz mono: a byte every 100 us.
         {"from time 0", 10000, 1, {{{1, 2}, 0}}, {1, 2}},
         {"silence before the first block", 10000, 1, {{{1, 2}, 300}}, cat({s3, {1, 2}})},
-        {"blocks that follow each other", 10000, 1, {{{1, 2}, 0}, {{3}, 200}, {{4}, 300}}, {1, 2, 3, 4}},
+        {"blocks that follow each other",
+         10000,
+         1,
+         {{{1, 2}, 0}, {{3}, 200}, {{4}, 300}},
+         {1, 2, 3, 4}},
         {"an idle gap", 10000, 1, {{{1}, 0}, {{2}, 500}}, cat({{1}, s4, {2}})},
-        {"a gap under half a byte is rounding", 10000, 1, {{{1}, 0}, {{2}, 140}, {{3}, 249}}, {1, 2, 3}},
+        {"a gap under half a byte is rounding",
+         10000,
+         1,
+         {{{1}, 0}, {{2}, 140}, {{3}, 249}},
+         {1, 2, 3}},
         {"bytes that start early follow", 10000, 1, {{{1, 2}, 0}, {{3}, 150}}, {1, 2, 3}},
         // 5000 Hz stereo: a frame of two bytes every 200 us.
-        {"stereo silence in whole frames", 5000, 2, {{{1, 2}, 0}, {{3, 4}, 1000}}, cat({{1, 2}, s8, {3, 4}})},
+        {"stereo silence in whole frames",
+         5000,
+         2,
+         {{{1, 2}, 0}, {{3, 4}, 1000}},
+         cat({{1, 2}, s8, {3, 4}})},
         // 11111 Hz is the card's 90 us a byte rounded: blocks end to end for a second stay so.
-        {"the card's rate rounded to whole hertz", 11111, 1,
-         {{std::vector<uint8_t>(11111, 7), 0}, {{9}, 11111 * 90}}, cat({std::vector<uint8_t>(11111, 7), {9}})},
+        {"the card's rate rounded to whole hertz",
+         11111,
+         1,
+         {{std::vector<uint8_t>(11111, 7), 0}, {{9}, 11111 * 90}},
+         cat({std::vector<uint8_t>(11111, 7), {9}})},
     };
     for (const track_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +161,7 @@ TEST_F(audio_track_file, keeps_the_first_format)
     track.play(first, 1, 0);
     track.set_format(5000, 2);
     const uint8_t second[] = {2, 3};
-    track.play(second, 2, 300);   // times stay those of 10000 Hz mono
+    track.play(second, 2, 300);  // times stay those of 10000 Hz mono
     std::string error;
     ASSERT_TRUE(track.finish(&error));
     const wave w = read_wave(path);
@@ -219,7 +231,7 @@ TEST_F(recorded_card, writes_what_the_card_played_from_time_0_and_reports_it)
     port_out(0x226, 0);
     dsp_write(0xD1);
     dsp_write(0x40);
-    dsp_write(0x9C);   // 100 us a byte: 10000 Hz
+    dsp_write(0x9C);  // 100 us a byte: 10000 Hz
     for (int i = 0; i < 10; ++i)
         wait_1ms();
     const uint64_t first_start = machine_time_us();
@@ -265,7 +277,7 @@ TEST_F(recorded_card, a_wav_that_cannot_be_written_is_reported_and_the_report_st
     std::string error;
     auto rec = recorder::open(dir_, &error);
     ASSERT_TRUE(rec);
-    fs::create_directories(dir_ / "audio.wav");   // nothing can be renamed into its place
+    fs::create_directories(dir_ / "audio.wav");  // nothing can be renamed into its place
     const uint8_t bytes[] = {1, 2, 3};
     rec->audio()->set_format(8000, 1);
     rec->audio()->play(bytes, 3, 0);

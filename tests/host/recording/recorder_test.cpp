@@ -53,7 +53,7 @@ void tiny_interrupt_handler() { port_out(0x20, 0x20); }
 void scenario(int, char**)
 {
     set_video_mode(0x13);
-    const uint8_t rgb6[] = {63, 32, 1, 0xFF, 0, 16};   // registers 1 and 2; FFh keeps 63
+    const uint8_t rgb6[] = {63, 32, 1, 0xFF, 0, 16};  // registers 1 and 2; FFh keeps 63
     load_dac_block(1, 2, rgb6);
     screen_memory[0] = 1;
     screen_memory[320 * 199 + 319] = 2;
@@ -67,7 +67,7 @@ void scenario(int, char**)
     port_out(0x21, 0x98);
     screen_memory[2] = 1;
     set_video_mode(0x03);
-    key_waiting();   // text mode: no capture
+    key_waiting();  // text mode: no capture
     interrupts_off();
     process_exit(5);
 }
@@ -129,12 +129,14 @@ void quiet_exit(int, char**)
 
 TEST_F(recording, a_failed_write_is_reported_once_and_fails_the_run)
 {
-    fs::create_directories(dir_ / "screen-000001.png");   // no file can be made there
+    fs::create_directories(dir_ / "screen-000001.png");  // no file can be made there
     fs::create_directories(dir_ / "screen-000002.png");
     EXPECT_EXIT(run(quiet_exit), testing::ExitedWithCode(3),
                 "^trelumo: recording: cannot write '[^']*screen-000001\\.png': [^\n]*\n$");
-    EXPECT_EQ(read_text(dir_ / "machine.txt").substr(0, 12), "exit_code=0\n") << "the program's own code";
-    EXPECT_NE(read_text(dir_ / "screens.tsv").find("2\t0\t13\tscreen-000002.png\n"), std::string::npos);
+    EXPECT_EQ(read_text(dir_ / "machine.txt").substr(0, 12), "exit_code=0\n")
+        << "the program's own code";
+    EXPECT_NE(read_text(dir_ / "screens.tsv").find("2\t0\t13\tscreen-000002.png\n"),
+              std::string::npos);
 }
 
 // A reused or shared folder: links planted under the recording's names are replaced, never
@@ -144,19 +146,22 @@ TEST_F(recording, a_reused_folder_loses_its_old_recording_and_no_link_is_followe
     fs::create_directories(dir_);
     const fs::path victim = base_ / "victim";
     std::ofstream(victim) << "precious";
-    for (const char* name : {"screens.tsv", "screen-000001.png", "screen-000002.png", "machine.txt.partial",
-                             "audio.wav.partial"})
+    for (const char* name : {"screens.tsv", "screen-000001.png", "screen-000002.png",
+                             "machine.txt.partial", "audio.wav.partial"})
         fs::create_symlink(victim, dir_ / name);
-    for (const char* name : {"screen-000009.png", "audio.wav", "machine.txt", "notes.txt", "screen-1.png"})
+    for (const char* name :
+         {"screen-000009.png", "audio.wav", "machine.txt", "notes.txt", "screen-1.png"})
         std::ofstream(dir_ / name) << "old";
 
     EXPECT_EXIT(run(quiet_exit), testing::ExitedWithCode(0), "^$");
     EXPECT_EQ(read_text(victim), "precious");
-    for (const char* name : {"screens.tsv", "screen-000001.png", "screen-000002.png", "machine.txt"}) {
+    for (const char* name :
+         {"screens.tsv", "screen-000001.png", "screen-000002.png", "machine.txt"}) {
         EXPECT_FALSE(fs::is_symlink(dir_ / name)) << name;
         EXPECT_TRUE(fs::is_regular_file(dir_ / name)) << name;
     }
-    for (const char* name : {"screen-000009.png", "audio.wav", "machine.txt.partial", "audio.wav.partial"})
+    for (const char* name :
+         {"screen-000009.png", "audio.wav", "machine.txt.partial", "audio.wav.partial"})
         EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / name))) << name;
     EXPECT_EQ(read_text(dir_ / "notes.txt"), "old");
     EXPECT_EQ(read_text(dir_ / "screen-1.png"), "old");

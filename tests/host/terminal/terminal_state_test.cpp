@@ -51,7 +51,7 @@ public:
     int slave() const { return slave_; }
     tcflag_t local_flags() const
     {
-        termios settings {};
+        termios settings{};
         tcgetattr(slave_, &settings);
         return settings.c_lflag;
     }
@@ -147,10 +147,13 @@ TEST(terminal_crash, the_crash_goes_on_to_the_earlier_handler_or_the_default)
         const char* said;
     };
     const crash_case cases[] = {
-        {"a fault, an earlier handler", true, fault, testing::ExitedWithCode(42), 0, "earlier handler"},
-        {"abort, an earlier handler", true, [] { std::abort(); }, testing::ExitedWithCode(42), 0, "earlier handler"},
+        {"a fault, an earlier handler", true, fault, testing::ExitedWithCode(42), 0,
+         "earlier handler"},
+        {"abort, an earlier handler", true, [] { std::abort(); }, testing::ExitedWithCode(42), 0,
+         "earlier handler"},
         {"a fault, the default", false, fault, testing::ExitedWithCode(0), SIGSEGV, ""},
-        {"abort, the default", false, [] { std::abort(); }, testing::ExitedWithCode(0), SIGABRT, ""},
+        {"abort, the default", false, [] { std::abort(); }, testing::ExitedWithCode(0), SIGABRT,
+         ""},
     };
     for (const crash_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,8 +162,12 @@ TEST(terminal_crash, the_crash_goes_on_to_the_earlier_handler_or_the_default)
             pseudo_terminal terminal;
             ASSERT_TRUE(terminal.ok());
             const tcflag_t before = terminal.local_flags();
-            EXPECT_EXIT({ take_the_terminal(terminal); c.crash(); }, testing::ExitedWithCode(1),
-                        "AddressSanitizer: SEGV");
+            EXPECT_EXIT(
+                {
+                    take_the_terminal(terminal);
+                    c.crash();
+                },
+                testing::ExitedWithCode(1), "AddressSanitizer: SEGV");
             expect_put_back(terminal, before);
             continue;
         }

@@ -53,7 +53,8 @@ TEST_F(disk_device, plays_the_bytes_in_order_at_the_dsp_format_and_drains_them_a
     played.erase(std::remove(played.begin(), played.end(), uint8_t{0x80}), played.end());
     std::vector<uint8_t> expected = first;
     expected.insert(expected.end(), second.begin(), second.end());
-    EXPECT_NE(std::search(played.begin(), played.end(), expected.begin(), expected.end()), played.end())
+    EXPECT_NE(std::search(played.begin(), played.end(), expected.begin(), expected.end()),
+              played.end())
         << "played " << played.size() << " bytes other than silence";
 }
 
@@ -69,7 +70,8 @@ TEST_F(disk_device, is_opened_anew_for_another_format)
     sink->finish();
     std::vector<uint8_t> played = read_bytes(output_);
     played.erase(std::remove(played.begin(), played.end(), uint8_t{0x80}), played.end());
-    EXPECT_NE(std::search(played.begin(), played.end(), stereo.begin(), stereo.end()), played.end());
+    EXPECT_NE(std::search(played.begin(), played.end(), stereo.begin(), stereo.end()),
+              played.end());
 }
 
 TEST(audio_device, that_cannot_be_had_is_refused_with_a_reason)

@@ -2,17 +2,20 @@
 
 namespace make_movie {
 
-bytes encode(const main_header& h) {
+bytes encode(const main_header& h)
+{
     bytes out;
-    for (uint32_t v : {h.micro_sec_per_frame, h.max_bytes_per_sec, h.padding_granularity, h.flags,
-                       h.total_frames, h.initial_frames, h.streams, h.suggested_buffer_size,
-                       h.width, h.height})
+    for (uint32_t v :
+         {h.micro_sec_per_frame, h.max_bytes_per_sec, h.padding_granularity, h.flags,
+          h.total_frames, h.initial_frames, h.streams, h.suggested_buffer_size, h.width, h.height})
         put_u32(out, v);
-    for (uint32_t v : h.reserved) put_u32(out, v);
+    for (uint32_t v : h.reserved)
+        put_u32(out, v);
     return out;
 }
 
-bytes encode(const stream_header& h) {
+bytes encode(const stream_header& h)
+{
     bytes out;
     put_fourcc(out, h.type);
     put_fourcc(out, h.handler);
@@ -22,11 +25,13 @@ bytes encode(const stream_header& h) {
     for (uint32_t v : {h.initial_frames, h.scale, h.rate, h.start, h.length,
                        h.suggested_buffer_size, h.quality, h.sample_size})
         put_u32(out, v);
-    for (int16_t v : h.frame) put_i16(out, v);
+    for (int16_t v : h.frame)
+        put_i16(out, v);
     return out;
 }
 
-bytes encode(const bitmap_info_header& h) {
+bytes encode(const bitmap_info_header& h)
+{
     bytes out;
     put_u32(out, h.size);
     put_i32(out, h.width);
@@ -42,7 +47,8 @@ bytes encode(const bitmap_info_header& h) {
     return out;
 }
 
-bytes encode(const pcm_wave_format& f) {
+bytes encode(const pcm_wave_format& f)
+{
     bytes out;
     put_u16(out, f.format_tag);
     put_u16(out, f.channels);
@@ -53,7 +59,8 @@ bytes encode(const pcm_wave_format& f) {
     return out;
 }
 
-bytes encode_video_format(const bitmap_info_header& h, const palette& colours) {
+bytes encode_video_format(const bitmap_info_header& h, const palette& colours)
+{
     bytes out = encode(h);
     for (const rgb& c : colours) {
         put_u8(out, c.blue);

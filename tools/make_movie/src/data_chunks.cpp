@@ -5,7 +5,8 @@
 
 namespace make_movie {
 
-fourcc data_id(unsigned stream_number, std::string_view type) {
+fourcc data_id(unsigned stream_number, std::string_view type)
+{
     if (stream_number > 0xFF)
         throw std::invalid_argument("stream number " + std::to_string(stream_number) +
                                     " does not fit the two digits of a data chunk id");
@@ -17,11 +18,13 @@ fourcc data_id(unsigned stream_number, std::string_view type) {
                   uint8_t(type[0]), uint8_t(type[1]));
 }
 
-node data_chunk(unsigned stream_number, std::string_view type, bytes body) {
+node data_chunk(unsigned stream_number, std::string_view type, bytes body)
+{
     return chunk(data_id(stream_number, type), std::move(body));
 }
 
-node palette_change_chunk(unsigned stream_number, const palette_change& change) {
+node palette_change_chunk(unsigned stream_number, const palette_change& change)
+{
     return data_chunk(stream_number, "pc", encode(change));
 }
 

@@ -2,7 +2,8 @@
 
 namespace make_movie {
 
-indexed_picture frame_source::indexed_frame(size_t n) const {
+indexed_picture frame_source::indexed_frame(size_t n) const
+{
     return to_indexed(rgb_frame(n), colours());
 }
 

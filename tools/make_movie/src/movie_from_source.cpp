@@ -5,14 +5,17 @@
 
 namespace make_movie {
 
-uint32_t frame_period_us(double fps) {
-    if (!(fps > 0)) return 0;
+uint32_t frame_period_us(double fps)
+{
+    if (!(fps > 0))
+        return 0;
     double period = std::round(1e6 / fps);
     return period > 4294967295.0 ? 4294967295u : uint32_t(period);
 }
 
 movie movie_from_source(const frame_source& source, frame_encoder& encoder,
-                        const source_options& options) {
+                        const source_options& options)
+{
     encoder.check(source);
     const std::string type = options.chunk_type.value_or(encoder.chunk_type());
     if (type.size() != 2)

@@ -11,26 +11,31 @@ namespace make_movie {
 
 namespace {
 
-const stream& stream_at(const movie& m, size_t stream_number) {
+const stream& stream_at(const movie& m, size_t stream_number)
+{
     if (stream_number >= m.streams.size())
         throw std::out_of_range("the movie has no stream " + std::to_string(stream_number));
     return m.streams[stream_number];
 }
 
-const video_format* first_video(const movie& m, size_t* number = nullptr) {
+const video_format* first_video(const movie& m, size_t* number = nullptr)
+{
     for (size_t i = 0; i < m.streams.size(); ++i)
         if (auto* v = std::get_if<video_format>(&m.streams[i].format)) {
-            if (number) *number = i;
+            if (number)
+                *number = i;
             return v;
         }
     return nullptr;
 }
 
-uint16_t block_align_of(const audio_format& a) {
+uint16_t block_align_of(const audio_format& a)
+{
     return uint16_t(a.channels * ((a.bits_per_sample + 7) / 8));
 }
 
-stream_header video_stream_header(const movie& m, size_t number, const video_format& v) {
+stream_header video_stream_header(const movie& m, size_t number, const video_format& v)
+{
     stream_statistics stats = statistics_of(m, unsigned(number));
     stream_header h;
     h.type = "vids";
@@ -47,13 +52,15 @@ stream_header video_stream_header(const movie& m, size_t number, const video_for
     return h;
 }
 
-stream_header audio_stream_header(const movie& m, size_t number, const audio_format& a) {
+stream_header audio_stream_header(const movie& m, size_t number, const audio_format& a)
+{
     stream_statistics stats = statistics_of(m, unsigned(number));
     uint16_t block_align = block_align_of(a);
     stream_header h;
     h.type = "auds";
     h.handler = fourcc(0, 0, 0, 0);
-    h.initial_frames = a.initial_frames ? *a.initial_frames : usual_initial_frames(m.micro_sec_per_frame);
+    h.initial_frames =
+        a.initial_frames ? *a.initial_frames : usual_initial_frames(m.micro_sec_per_frame);
     // One sample frame (a block) is the unit of the stream: dwRate / dwScale blocks a second.
     h.scale = block_align;
     h.rate = a.samples_per_sec * block_align;
@@ -66,29 +73,33 @@ stream_header audio_stream_header(const movie& m, size_t number, const audio_for
 
 }  // namespace
 
-main_header movie_header(const movie& m) {
+main_header movie_header(const movie& m)
+{
     main_header h;
     h.micro_sec_per_frame = m.micro_sec_per_frame;
     if (m.micro_sec_per_frame)
-        h.max_bytes_per_sec =
-            uint32_t(largest_record_bytes(m) * 1000000 / m.micro_sec_per_frame);
-    if (m.write_index) h.flags |= avif_has_index;
-    if (m.layout == data_layout::rec_lists) h.flags |= avif_is_interleaved;
+        h.max_bytes_per_sec = uint32_t(largest_record_bytes(m) * 1000000 / m.micro_sec_per_frame);
+    if (m.write_index)
+        h.flags |= avif_has_index;
+    if (m.layout == data_layout::rec_lists)
+        h.flags |= avif_is_interleaved;
     size_t video_number = 0;
     const video_format* video = first_video(m, &video_number);
-    h.total_frames = video ? statistics_of(m, unsigned(video_number)).chunks
-                           : uint32_t(m.records.size());
+    h.total_frames =
+        video ? statistics_of(m, unsigned(video_number)).chunks : uint32_t(m.records.size());
     h.streams = uint32_t(m.streams.size());
     h.suggested_buffer_size = round_up_even(largest_data_chunk(m));
     if (video) {
         h.width = video->width;
         h.height = video->height;
     }
-    if (m.edit_avih) m.edit_avih(h);
+    if (m.edit_avih)
+        m.edit_avih(h);
     return h;
 }
 
-stream_header movie_stream_header(const movie& m, size_t stream_number) {
+stream_header movie_stream_header(const movie& m, size_t stream_number)
+{
     const stream& s = stream_at(m, stream_number);
     stream_header h = std::visit(
         [&](const auto& format) {
@@ -99,11 +110,13 @@ stream_header movie_stream_header(const movie& m, size_t stream_number) {
                 return audio_stream_header(m, stream_number, format);
         },
         s.format);
-    if (s.edit_strh) s.edit_strh(h);
+    if (s.edit_strh)
+        s.edit_strh(h);
     return h;
 }
 
-bytes movie_stream_format(const movie& m, size_t stream_number) {
+bytes movie_stream_format(const movie& m, size_t stream_number)
+{
     const stream& s = stream_at(m, stream_number);
     if (const auto* v = std::get_if<video_format>(&s.format)) {
         bitmap_info_header h;
@@ -115,7 +128,8 @@ bytes movie_stream_format(const movie& m, size_t stream_number) {
                            ? uint32_t(dib_stride(v->width, v->bit_count) * v->height)
                            : statistics_of(m, unsigned(stream_number)).largest_chunk;
         h.clr_used = v->clr_used ? *v->clr_used : uint32_t(v->colours.size());
-        if (s.edit_bitmap_header) s.edit_bitmap_header(h);
+        if (s.edit_bitmap_header)
+            s.edit_bitmap_header(h);
         return encode_video_format(h, v->colours);
     }
     const auto& a = std::get<audio_format>(s.format);
@@ -125,17 +139,20 @@ bytes movie_stream_format(const movie& m, size_t stream_number) {
     f.block_align = block_align_of(a);
     f.avg_bytes_per_sec = a.samples_per_sec * f.block_align;
     f.bits_per_sample = a.bits_per_sample;
-    if (s.edit_wave_format) s.edit_wave_format(f);
+    if (s.edit_wave_format)
+        s.edit_wave_format(f);
     return encode(f);
 }
 
-stream video_stream(video_format format) {
+stream video_stream(video_format format)
+{
     stream s;
     s.format = std::move(format);
     return s;
 }
 
-stream audio_stream(audio_format format) {
+stream audio_stream(audio_format format)
+{
     stream s;
     s.format = std::move(format);
     return s;

@@ -5,20 +5,25 @@ namespace make_movie {
 
 namespace {
 
-node shaped(fourcc id, bytes body, const chunk_shape& shape) {
-    if (shape.body_size) body = resized(std::move(body), *shape.body_size);
+node shaped(fourcc id, bytes body, const chunk_shape& shape)
+{
+    if (shape.body_size)
+        body = resized(std::move(body), *shape.body_size);
     node n = chunk(id, std::move(body));
     n.declared_size = shape.declared_size;
     n.pad = shape.pad;
     return n;
 }
 
-void insert_extras(std::vector<node>& into, const movie& m, place where) {
+void insert_extras(std::vector<node>& into, const movie& m, place where)
+{
     for (const insertion& extra : m.extras)
-        if (extra.where == where) into.push_back(extra.what);
+        if (extra.where == where)
+            into.push_back(extra.what);
 }
 
-node header_list(const movie& m) {
+node header_list(const movie& m)
+{
     std::vector<node> children;
     children.push_back(shaped("avih", encode(movie_header(m)), m.avih_shape));
     insert_extras(children, m, place::hdrl_after_avih);
@@ -34,13 +39,16 @@ node header_list(const movie& m) {
     return list("hdrl", std::move(children));
 }
 
-uint32_t index_flags(const node& data, bool key_frame) {
-    if (is_palette_change(data.id)) return avi_index_no_time;
+uint32_t index_flags(const node& data, bool key_frame)
+{
+    if (is_palette_change(data.id))
+        return avi_index_no_time;
     bool sound = data.id.code[2] == 'w' && data.id.code[3] == 'b';
     return sound || key_frame ? avi_index_key_frame : 0;
 }
 
-void put_index_entry(bytes& index, const node& n, uint32_t flags, size_t offset) {
+void put_index_entry(bytes& index, const node& n, uint32_t flags, size_t offset)
+{
     put_fourcc(index, n.what == node::kind::list ? n.list_type : n.id);
     put_u32(index, flags);
     put_u32(index, uint32_t(offset));
@@ -49,11 +57,13 @@ void put_index_entry(bytes& index, const node& n, uint32_t flags, size_t offset)
 
 // The data list and its index. An entry's offset counts from the "movi" list type, the usual
 // reference point, and names the chunk's header; its length is the chunk's size field.
-std::pair<node, bytes> data_list(const movie& m) {
+std::pair<node, bytes> data_list(const movie& m)
+{
     std::vector<node> children;
     insert_extras(children, m, place::movi_start);
     size_t offset = 4;
-    for (const node& n : children) offset += n.encoded_size();
+    for (const node& n : children)
+        offset += n.encoded_size();
 
     bytes index;
     for (const record& r : m.records) {
@@ -83,7 +93,8 @@ std::pair<node, bytes> data_list(const movie& m) {
 
 }  // namespace
 
-node build_tree(const movie& m) {
+node build_tree(const movie& m)
+{
     std::vector<node> top;
     insert_extras(top, m, place::before_hdrl);
     top.push_back(header_list(m));
@@ -92,7 +103,8 @@ node build_tree(const movie& m) {
     auto [movi, index] = data_list(m);
     top.push_back(std::move(movi));
     insert_extras(top, m, place::after_movi);
-    if (m.write_index) top.push_back(chunk("idx1", std::move(index)));
+    if (m.write_index)
+        top.push_back(chunk("idx1", std::move(index)));
     insert_extras(top, m, place::end);
 
     node file = riff(m.form, std::move(top));

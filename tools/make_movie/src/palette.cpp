@@ -2,7 +2,8 @@
 
 namespace make_movie {
 
-palette cube_palette() {
+palette cube_palette()
+{
     palette colours(256);
     for (unsigned i = 0; i < 256; ++i) {
         colours[i].red = uint8_t((i >> 5) * 255 / 7);
@@ -12,17 +13,21 @@ palette cube_palette() {
     return colours;
 }
 
-uint8_t cube_index(rgb colour) {
+uint8_t cube_index(rgb colour)
+{
     return uint8_t((colour.red >> 5) << 5 | (colour.green >> 5) << 2 | colour.blue >> 6);
 }
 
-palette inverted(const palette& colours) {
+palette inverted(const palette& colours)
+{
     palette out = colours;
-    for (rgb& c : out) c = {uint8_t(255 - c.red), uint8_t(255 - c.green), uint8_t(255 - c.blue)};
+    for (rgb& c : out)
+        c = {uint8_t(255 - c.red), uint8_t(255 - c.green), uint8_t(255 - c.blue)};
     return out;
 }
 
-uint8_t nearest_index(const palette& colours, rgb colour) {
+uint8_t nearest_index(const palette& colours, rgb colour)
+{
     uint8_t best = 0;
     long best_distance = -1;
     for (size_t i = 0; i < colours.size() && i < 256; ++i) {
@@ -38,7 +43,8 @@ uint8_t nearest_index(const palette& colours, rgb colour) {
     return best;
 }
 
-bytes encode(const palette_change& change) {
+bytes encode(const palette_change& change)
+{
     bytes out;
     put_u8(out, change.first);
     put_u8(out, change.count ? *change.count : uint8_t(change.entries.size()));

@@ -14,7 +14,8 @@ namespace make_movie {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& path, const std::string& why) {
+[[noreturn]] void fail(const std::string& path, const std::string& why)
+{
     throw std::invalid_argument("'" + path + "': " + why);
 }
 
@@ -23,28 +24,35 @@ struct file_closer {
 };
 using file_handle = std::unique_ptr<std::FILE, file_closer>;
 
-file_handle open_file(const std::string& path) {
+file_handle open_file(const std::string& path)
+{
     errno = 0;
     file_handle file(std::fopen(path.c_str(), "rb"));
-    if (!file) fail(path, std::string("cannot open: ") + (errno ? std::strerror(errno) : "unknown error"));
+    if (!file)
+        fail(path, std::string("cannot open: ") + (errno ? std::strerror(errno) : "unknown error"));
     return file;
 }
 
 enum class file_kind { png, ppm };
 
-file_kind kind_of(const std::string& path) {
+file_kind kind_of(const std::string& path)
+{
     file_handle file = open_file(path);
     unsigned char magic[8] = {};
     const size_t got = std::fread(magic, 1, sizeof magic, file.get());
-    if (got >= 8 && png_sig_cmp(magic, 0, 8) == 0) return file_kind::png;
-    if (got >= 2 && magic[0] == 'P' && magic[1] == '6') return file_kind::ppm;
+    if (got >= 8 && png_sig_cmp(magic, 0, 8) == 0)
+        return file_kind::png;
+    if (got >= 2 && magic[0] == 'P' && magic[1] == '6')
+        return file_kind::ppm;
     fail(path, "not a PNG or binary PPM (P6) picture");
 }
 
-void check_size(const std::string& path, uint64_t width, uint64_t height) {
+void check_size(const std::string& path, uint64_t width, uint64_t height)
+{
     if (width == 0 || height == 0 || width > max_picture_side || height > max_picture_side)
         fail(path, "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
-                       " pixels; from 1 to " + std::to_string(max_picture_side) + " a side are read");
+                       " pixels; from 1 to " + std::to_string(max_picture_side) +
+                       " a side are read");
 }
 
 // ---- PNG, through libpng. Its errors come back by longjmp to the setjmp below; every
@@ -54,7 +62,8 @@ struct png_failure {
     char message[200] = "damaged PNG data";
 };
 
-void on_png_error(png_structp png, png_const_charp message) {
+void on_png_error(png_structp png, png_const_charp message)
+{
     auto* failure = static_cast<png_failure*>(png_get_error_ptr(png));
     std::snprintf(failure->message, sizeof failure->message, "%s", message);
     png_longjmp(png, 1);
@@ -68,12 +77,15 @@ struct png_pixels {
     std::vector<uint8_t> data;
 };
 
-void read_png(const std::string& path, bool header_only, png_pixels& out) {
+void read_png(const std::string& path, bool header_only, png_pixels& out)
+{
     file_handle file = open_file(path);
     png_failure failure;
     std::vector<png_bytep> rows;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
-    if (!png) fail(path, "out of memory");
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, on_png_error, on_png_warning);
+    if (!png)
+        fail(path, "out of memory");
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -110,10 +122,12 @@ void read_png(const std::string& path, bool header_only, png_pixels& out) {
         png_read_update_info(png, info);
         const size_t row_bytes = png_get_rowbytes(png, info);
         const size_t pixel_bytes = out.header.indexed ? 1 : 4;
-        if (row_bytes != size_t(out.header.width) * pixel_bytes) png_error(png, "unexpected row layout");
+        if (row_bytes != size_t(out.header.width) * pixel_bytes)
+            png_error(png, "unexpected row layout");
         out.data.resize(row_bytes * out.header.height);
         rows.resize(out.header.height);
-        for (uint32_t y = 0; y < out.header.height; ++y) rows[y] = out.data.data() + y * row_bytes;
+        for (uint32_t y = 0; y < out.header.height; ++y)
+            rows[y] = out.data.data() + y * row_bytes;
         png_read_image(png, rows.data());
         png_read_end(png, nullptr);
     }
@@ -130,26 +144,31 @@ struct ppm_reader {
 
     int next_char() { return in.get(); }
 
-    uint64_t number(const char* what) {
+    uint64_t number(const char* what)
+    {
         int c = next_char();
         for (;;) {
             if (c == '#') {
-                while (c != '\n' && c != EOF) c = next_char();
+                while (c != '\n' && c != EOF)
+                    c = next_char();
             } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f') {
                 c = next_char();
             } else {
                 break;
             }
         }
-        if (c < '0' || c > '9') fail(path, std::string("not a binary PPM: no ") + what + " in the header");
+        if (c < '0' || c > '9')
+            fail(path, std::string("not a binary PPM: no ") + what + " in the header");
         uint64_t value = 0;
         while (c >= '0' && c <= '9') {
             value = value * 10 + uint64_t(c - '0');
-            if (value > 1000000) fail(path, std::string("not a binary PPM: its ") + what + " is too large");
+            if (value > 1000000)
+                fail(path, std::string("not a binary PPM: its ") + what + " is too large");
             c = next_char();
         }
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\v' && c != '\f')
-            fail(path, std::string("not a binary PPM: the ") + what + " is not followed by white space");
+            fail(path,
+                 std::string("not a binary PPM: the ") + what + " is not followed by white space");
         return value;
     }
 };
@@ -159,25 +178,30 @@ struct ppm_header {
     uint32_t maxval = 255;
 };
 
-ppm_header read_ppm_header(ppm_reader& reader) {
+ppm_header read_ppm_header(ppm_reader& reader)
+{
     reader.in.open(reader.path, std::ios::binary);
-    if (!reader.in) fail(reader.path, "cannot open");
+    if (!reader.in)
+        fail(reader.path, "cannot open");
     char magic[2] = {};
     reader.in.read(magic, 2);
-    if (magic[0] != 'P' || magic[1] != '6') fail(reader.path, "not a binary PPM (P6) picture");
+    if (magic[0] != 'P' || magic[1] != '6')
+        fail(reader.path, "not a binary PPM (P6) picture");
     ppm_header h;
     const uint64_t width = reader.number("width");
     const uint64_t height = reader.number("height");
     const uint64_t maxval = reader.number("maxval");
     check_size(reader.path, width, height);
-    if (maxval == 0 || maxval > 65535) fail(reader.path, "a maxval of " + std::to_string(maxval) + "; 1 to 65535 are allowed");
+    if (maxval == 0 || maxval > 65535)
+        fail(reader.path, "a maxval of " + std::to_string(maxval) + "; 1 to 65535 are allowed");
     h.picture.width = uint32_t(width);
     h.picture.height = uint32_t(height);
     h.maxval = uint32_t(maxval);
     return h;
 }
 
-rgb_picture read_ppm(const std::string& path, picture_header& header) {
+rgb_picture read_ppm(const std::string& path, picture_header& header)
+{
     ppm_reader reader{{}, path};
     ppm_header h = read_ppm_header(reader);
     header = h.picture;
@@ -189,8 +213,10 @@ rgb_picture read_ppm(const std::string& path, picture_header& header) {
                        std::to_string(data.size()) + " bytes");
     rgb_picture picture(header.width, header.height);
     auto scaled = [&](size_t sample) {
-        uint32_t v = sample_bytes == 2 ? uint32_t(data[2 * sample] << 8 | data[2 * sample + 1]) : data[sample];
-        if (v > h.maxval) v = h.maxval;
+        uint32_t v = sample_bytes == 2 ? uint32_t(data[2 * sample] << 8 | data[2 * sample + 1])
+                                       : data[sample];
+        if (v > h.maxval)
+            v = h.maxval;
         return uint8_t((v * 255 + h.maxval / 2) / h.maxval);
     };
     for (size_t i = 0; i < picture.pixels.size(); ++i)
@@ -200,7 +226,8 @@ rgb_picture read_ppm(const std::string& path, picture_header& header) {
 
 }  // namespace
 
-picture_header read_picture_header(const std::string& path) {
+picture_header read_picture_header(const std::string& path)
+{
     if (kind_of(path) == file_kind::ppm) {
         ppm_reader reader{{}, path};
         return read_ppm_header(reader).picture;
@@ -208,11 +235,13 @@ picture_header read_picture_header(const std::string& path) {
     png_pixels png;
     read_png(path, true, png);
     check_size(path, png.header.width, png.header.height);
-    if (png.header.indexed && png.header.colours.empty()) fail(path, "a palette picture without a palette");
+    if (png.header.indexed && png.header.colours.empty())
+        fail(path, "a palette picture without a palette");
     return png.header;
 }
 
-loaded_picture read_picture(const std::string& path) {
+loaded_picture read_picture(const std::string& path)
+{
     loaded_picture out;
     if (kind_of(path) == file_kind::ppm) {
         out.colours = read_ppm(path, out.header);
@@ -224,7 +253,8 @@ loaded_picture read_picture(const std::string& path) {
     out.header = png.header;
     const uint32_t w = png.header.width, h = png.header.height;
     if (png.header.indexed) {
-        if (png.header.colours.empty()) fail(path, "a palette picture without a palette");
+        if (png.header.colours.empty())
+            fail(path, "a palette picture without a palette");
         indexed_picture indices(w, h);
         indices.pixels.assign(png.data.begin(), png.data.end());
         // An index past the palette's end shows as black, as no entry is there.

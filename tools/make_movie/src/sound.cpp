@@ -17,9 +17,10 @@ struct note {
 
 // Eight bars in C major, a beat a quarter of a second.
 constexpr note melody[] = {
-    {659.26, 1}, {659.26, 1}, {698.46, 1}, {783.99, 1}, {783.99, 1}, {698.46, 1}, {659.26, 1}, {587.33, 1},
-    {523.25, 1}, {523.25, 1}, {587.33, 1}, {659.26, 1}, {659.26, 1.5}, {587.33, 0.5}, {587.33, 2},
-    {392.00, 1}, {523.25, 1}, {659.26, 1}, {783.99, 1}, {1046.50, 2}, {0, 1}, {523.25, 1},
+    {659.26, 1},   {659.26, 1},   {698.46, 1}, {783.99, 1}, {783.99, 1}, {698.46, 1},
+    {659.26, 1},   {587.33, 1},   {523.25, 1}, {523.25, 1}, {587.33, 1}, {659.26, 1},
+    {659.26, 1.5}, {587.33, 0.5}, {587.33, 2}, {392.00, 1}, {523.25, 1}, {659.26, 1},
+    {783.99, 1},   {1046.50, 2},  {0, 1},      {523.25, 1},
 };
 constexpr double seconds_a_beat = 0.25;
 constexpr double attack_seconds = 0.008;
@@ -28,8 +29,10 @@ constexpr double loudness = 80;
 
 }  // namespace
 
-sound tones(double seconds, uint32_t samples_per_sec, uint16_t channels) {
-    if (samples_per_sec == 0) throw std::invalid_argument("a sound needs a sample rate above 0");
+sound tones(double seconds, uint32_t samples_per_sec, uint16_t channels)
+{
+    if (samples_per_sec == 0)
+        throw std::invalid_argument("a sound needs a sample rate above 0");
     if (channels != 1 && channels != 2)
         throw std::invalid_argument("a sound has 1 or 2 channels, not " + std::to_string(channels));
     sound out;
@@ -39,7 +42,8 @@ sound tones(double seconds, uint32_t samples_per_sec, uint16_t channels) {
     out.samples.reserve(count * channels);
 
     double melody_seconds = 0;
-    for (const note& n : melody) melody_seconds += n.beats * seconds_a_beat;
+    for (const note& n : melody)
+        melody_seconds += n.beats * seconds_a_beat;
     size_t note_number = 0;
     double note_start = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -56,19 +60,25 @@ sound tones(double seconds, uint32_t samples_per_sec, uint16_t channels) {
         const note& n = melody[note_number];
         const double into = t - note_start;
         const double length = n.beats * seconds_a_beat;
-        double envelope = into < attack_seconds ? into / attack_seconds : std::exp(-3.0 * (into - attack_seconds) / length);
+        double envelope = into < attack_seconds ? into / attack_seconds
+                                                : std::exp(-3.0 * (into - attack_seconds) / length);
         // The last few milliseconds fade out, so no note ends in a click.
         envelope *= std::min(1.0, (length - into) / attack_seconds);
-        const double wave = n.hertz > 0 ? std::sin(2 * pi * n.hertz * into) + 0.3 * std::sin(4 * pi * n.hertz * into) : 0;
+        const double wave = n.hertz > 0 ? std::sin(2 * pi * n.hertz * into) +
+                                              0.3 * std::sin(4 * pi * n.hertz * into)
+                                        : 0;
         const long value = std::lround(128 + loudness * envelope * wave / 1.3);
         const uint8_t sample = uint8_t(std::clamp(value, 0L, 255L));
-        for (uint16_t c = 0; c < channels; ++c) out.samples.push_back(sample);
+        for (uint16_t c = 0; c < channels; ++c)
+            out.samples.push_back(sample);
     }
     return out;
 }
 
-std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels, uint32_t samples_per_sec,
-                                      uint32_t micro_sec_per_frame, size_t chunk_bytes) {
+std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels,
+                                      uint32_t samples_per_sec, uint32_t micro_sec_per_frame,
+                                      size_t chunk_bytes)
+{
     const size_t align = channels ? channels : 1;
     std::vector<size_t> sizes;
     size_t given = 0;
@@ -79,17 +89,20 @@ std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels, uin
         return want;
     };
     if (chunk_bytes > 0) {
-        while (given < total_bytes) given += take(chunk_bytes);
+        while (given < total_bytes)
+            given += take(chunk_bytes);
         return sizes;
     }
     if (micro_sec_per_frame == 0 || samples_per_sec == 0) {
-        while (given < total_bytes) given += take(align);
+        while (given < total_bytes)
+            given += take(align);
         return sizes;
     }
     // Sample frames up to the end of the k-th frame: exactly rounded, so every sum is exact.
     size_t frames_given = 0;
     for (uint64_t k = 1; given < total_bytes; ++k) {
-        const size_t until = size_t((k * micro_sec_per_frame * uint64_t(samples_per_sec) + 500000) / 1000000);
+        const size_t until =
+            size_t((k * micro_sec_per_frame * uint64_t(samples_per_sec) + 500000) / 1000000);
         const size_t want = (until - frames_given) * align;
         frames_given = until;
         given += take(want);
@@ -97,22 +110,29 @@ std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels, uin
     return sizes;
 }
 
-uint32_t usual_initial_frames(uint32_t micro_sec_per_frame) {
-    if (micro_sec_per_frame == 0) return 1;
+uint32_t usual_initial_frames(uint32_t micro_sec_per_frame)
+{
+    if (micro_sec_per_frame == 0)
+        return 1;
     const uint32_t frames = (750000 + micro_sec_per_frame / 2) / micro_sec_per_frame;
     return frames ? frames : 1;
 }
 
-uint32_t fitting_initial_frames(uint32_t micro_sec_per_frame, uint32_t suggested_bytes) {
+uint32_t fitting_initial_frames(uint32_t micro_sec_per_frame, uint32_t suggested_bytes)
+{
     uint32_t frames = usual_initial_frames(micro_sec_per_frame);
-    while (frames > 1 && uint64_t(frames) * suggested_bytes >= player_half_bytes) --frames;
+    while (frames > 1 && uint64_t(frames) * suggested_bytes >= player_half_bytes)
+        --frames;
     return frames;
 }
 
-std::string lead_problem(uint32_t initial_frames, uint32_t suggested_bytes) {
-    const std::string chunks = "sound chunks of up to " + std::to_string(suggested_bytes) + " bytes";
+std::string lead_problem(uint32_t initial_frames, uint32_t suggested_bytes)
+{
+    const std::string chunks =
+        "sound chunks of up to " + std::to_string(suggested_bytes) + " bytes";
     if (initial_frames == 0)
-        return "with no frames of sound ahead of the picture a player sets aside no room for the sound and "
+        return "with no frames of sound ahead of the picture a player sets aside no room for the "
+               "sound and "
                "plays the movie silent";
     if (suggested_bytes >= player_half_bytes)
         return chunks + " do not fit the " + std::to_string(player_half_bytes - 1) +
@@ -122,26 +142,32 @@ std::string lead_problem(uint32_t initial_frames, uint32_t suggested_bytes) {
     // waits for the card, the picture held back by as many frames as the lead is over.
     const uint64_t lead = uint64_t(initial_frames) * suggested_bytes;
     if (lead >= player_half_bytes)
-        return std::to_string(initial_frames) + " frames of " + chunks + " ahead of the picture come to " +
-               std::to_string(lead) + " bytes, more than the " + std::to_string(player_half_bytes - 1) +
-               " a player buffers at a time: the player holds the picture back until the sound has played, "
+        return std::to_string(initial_frames) + " frames of " + chunks +
+               " ahead of the picture come to " + std::to_string(lead) + " bytes, more than the " +
+               std::to_string(player_half_bytes - 1) +
+               " a player buffers at a time: the player holds the picture back until the sound has "
+               "played, "
                "and frames may be dropped";
     return {};
 }
 
-uint32_t suggested_sound_buffer(const sound& track, uint32_t micro_sec_per_frame, size_t chunk_bytes) {
+uint32_t suggested_sound_buffer(const sound& track, uint32_t micro_sec_per_frame,
+                                size_t chunk_bytes)
+{
     size_t largest = 0;
-    for (size_t size : sound_chunk_sizes(track.samples.size(), track.channels, track.samples_per_sec,
-                                         micro_sec_per_frame, chunk_bytes))
+    for (size_t size : sound_chunk_sizes(track.samples.size(), track.channels,
+                                         track.samples_per_sec, micro_sec_per_frame, chunk_bytes))
         largest = std::max(largest, size);
     return uint32_t(std::min<size_t>(largest + largest % 2, UINT32_MAX));
 }
 
-void add_sound(movie& m, const sound& track, const sound_layout& layout) {
+void add_sound(movie& m, const sound& track, const sound_layout& layout)
+{
     if (track.channels == 0 || track.samples_per_sec == 0)
         throw std::invalid_argument("a sound needs a channel count and a sample rate");
     // A stream without chunks would tell a player to set aside buffers of no size.
-    if (track.samples.empty()) throw std::invalid_argument("the sound has no samples");
+    if (track.samples.empty())
+        throw std::invalid_argument("the sound has no samples");
     const unsigned number = unsigned(m.streams.size());
     audio_format format;
     format.channels = track.channels;
@@ -150,13 +176,15 @@ void add_sound(movie& m, const sound& track, const sound_layout& layout) {
     format.initial_frames = layout.initial_frames;
     m.streams.push_back(audio_stream(format));
 
-    const std::vector<size_t> sizes = sound_chunk_sizes(track.samples.size(), track.channels, track.samples_per_sec,
-                                                        m.micro_sec_per_frame, layout.chunk_bytes);
+    const std::vector<size_t> sizes =
+        sound_chunk_sizes(track.samples.size(), track.channels, track.samples_per_sec,
+                          m.micro_sec_per_frame, layout.chunk_bytes);
     const size_t lead = std::min<size_t>(layout.initial_frames, sizes.size());
     m.records.insert(m.records.begin(), lead, record{});
     size_t at = 0;
     for (size_t k = 0; k < sizes.size(); ++k) {
-        if (k >= m.records.size()) m.records.emplace_back();
+        if (k >= m.records.size())
+            m.records.emplace_back();
         bytes body(track.samples.begin() + long(at), track.samples.begin() + long(at + sizes[k]));
         at += sizes[k];
         auto& chunks = m.records[k].chunks;

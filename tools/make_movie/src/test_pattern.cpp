@@ -11,13 +11,16 @@ constexpr uint8_t white = 0xFF;
 constexpr uint8_t black = 0x00;
 constexpr unsigned counter_bits = 16;
 
-uint8_t cube(unsigned red, unsigned green, unsigned blue) {
+uint8_t cube(unsigned red, unsigned green, unsigned blue)
+{
     return uint8_t(red << 5 | green << 2 | blue);
 }
 
 // The moving square's left edge: across and back, one step a frame.
-uint32_t square_left(uint32_t width, uint32_t side, size_t n) {
-    if (width <= side) return 0;
+uint32_t square_left(uint32_t width, uint32_t side, size_t n)
+{
+    if (width <= side)
+        return 0;
     uint64_t travel = width - side;
     uint64_t step = std::max<uint32_t>(1, width / 32);
     uint64_t phase = (uint64_t(n) * step) % (2 * travel);
@@ -27,12 +30,14 @@ uint32_t square_left(uint32_t width, uint32_t side, size_t n) {
 }  // namespace
 
 test_pattern::test_pattern(uint32_t width, uint32_t height, size_t frames)
-    : width_(width), height_(height), frames_(frames), colours_(cube_palette()) {
+    : width_(width), height_(height), frames_(frames), colours_(cube_palette())
+{
     if (width == 0 || height == 0)
         throw std::invalid_argument("a test pattern needs a width and height of at least 1");
 }
 
-indexed_picture test_pattern::indexed_frame(size_t n) const {
+indexed_picture test_pattern::indexed_frame(size_t n) const
+{
     const uint32_t w = width_, h = height_;
     indexed_picture picture(w, h);
 
@@ -50,8 +55,8 @@ indexed_picture test_pattern::indexed_frame(size_t n) const {
     const uint32_t top = h > side ? (h - side) / 2 : 0;
     for (uint32_t y = top; y < std::min(h, top + side); ++y)
         for (uint32_t x = left; x < std::min(w, left + side); ++x) {
-            bool border = side >= 3 && (y == top || y == top + side - 1 || x == left ||
-                                        x == left + side - 1);
+            bool border =
+                side >= 3 && (y == top || y == top + side - 1 || x == left || x == left + side - 1);
             picture.at(x, y) = border ? black : white;
         }
 

@@ -6,7 +6,8 @@
 
 namespace make_movie {
 
-bool write_file(const std::string& path, const bytes& data, std::string& error) {
+bool write_file(const std::string& path, const bytes& data, std::string& error)
+{
     errno = 0;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {

@@ -21,13 +21,16 @@ struct fourcc {
     // From a four-character literal: fourcc("00dc").
     constexpr fourcc(const char (&text)[5])
         : code{static_cast<uint8_t>(text[0]), static_cast<uint8_t>(text[1]),
-               static_cast<uint8_t>(text[2]), static_cast<uint8_t>(text[3])} {}
+               static_cast<uint8_t>(text[2]), static_cast<uint8_t>(text[3])}
+    {
+    }
     constexpr fourcc(uint8_t a, uint8_t b, uint8_t c, uint8_t d) : code{a, b, c, d} {}
 
     // Throws std::invalid_argument unless text holds exactly four characters.
     static fourcc from_text(std::string_view text);
     // The little-endian 32-bit value of the four bytes, as a DWORD field holds them.
-    constexpr uint32_t value() const {
+    constexpr uint32_t value() const
+    {
         return uint32_t(code[0]) | uint32_t(code[1]) << 8 | uint32_t(code[2]) << 16 |
                uint32_t(code[3]) << 24;
     }

@@ -44,8 +44,9 @@ struct sound_layout {
 
 // The sizes of the chunks, in bytes, that carry total_bytes of sound; the last may be short.
 // A period of 0 gives chunks of one sample frame when chunk_bytes is 0.
-std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels, uint32_t samples_per_sec,
-                                      uint32_t micro_sec_per_frame, size_t chunk_bytes);
+std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels,
+                                      uint32_t samples_per_sec, uint32_t micro_sec_per_frame,
+                                      size_t chunk_bytes);
 
 // A player of the time gives each half of its sound double buffer under this many bytes of
 // chunks, in units of the stream's suggested buffer size, and starts the sound once the
@@ -64,7 +65,8 @@ std::string lead_problem(uint32_t initial_frames, uint32_t suggested_bytes);
 
 // The stream header's dwSuggestedBufferSize for the track laid out this way: its largest
 // chunk, pad byte included.
-uint32_t suggested_sound_buffer(const sound& track, uint32_t micro_sec_per_frame, size_t chunk_bytes);
+uint32_t suggested_sound_buffer(const sound& track, uint32_t micro_sec_per_frame,
+                                size_t chunk_bytes);
 
 // Adds the sound as a new stream (after those the movie has): its first
 // layout.initial_frames chunks in records of their own ahead of the movie's records, then

@@ -9,16 +9,19 @@
 
 namespace make_movie {
 
-std::string parsed_arguments::value_or(const std::string& name, const std::string& fallback) const {
+std::string parsed_arguments::value_or(const std::string& name, const std::string& fallback) const
+{
     auto it = options.find(name);
     return it == options.end() || it->second.empty() ? fallback : it->second.back();
 }
 
 bool parse_arguments(const std::vector<std::string>& args, const std::vector<option_entry>& entries,
-                     parsed_arguments& parsed, std::string& error) {
+                     parsed_arguments& parsed, std::string& error)
+{
     std::vector<long_options::option> table;
     for (const option_entry& e : entries)
-        table.push_back({e.name, e.value_name.empty() ? long_options::takes::nothing : long_options::takes::value});
+        table.push_back({e.name, e.value_name.empty() ? long_options::takes::nothing
+                                                      : long_options::takes::value});
     const std::vector<std::string_view> words(args.begin(), args.end());
     const long_options::result r = long_options::parse(words, table, long_options::operands::mixed);
     for (const long_options::use& use : r.uses) {
@@ -56,9 +59,11 @@ bool parse_arguments(const std::vector<std::string>& args, const std::vector<opt
 }
 
 std::optional<uint64_t> parse_number(const std::string& text, uint64_t min, uint64_t max,
-                                     const std::string& option, std::string& error) {
-    bool digits = !text.empty() && text.size() <= 19 &&
-                  std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+                                     const std::string& option, std::string& error)
+{
+    bool digits =
+        !text.empty() && text.size() <= 19 &&
+        std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
     uint64_t value = digits ? std::strtoull(text.c_str(), nullptr, 10) : 0;
     if (!digits || value < min || value > max) {
         error = "--" + option + " wants a whole number from " + std::to_string(min) + " to " +
@@ -69,7 +74,8 @@ std::optional<uint64_t> parse_number(const std::string& text, uint64_t min, uint
 }
 
 std::optional<double> parse_rate(const std::string& text, double max, const std::string& option,
-                                 std::string& error) {
+                                 std::string& error)
+{
     size_t dot = text.find('.');
     std::string whole = text.substr(0, dot);
     std::string fraction = dot == std::string::npos ? "" : text.substr(dot + 1);
@@ -80,8 +86,8 @@ std::optional<double> parse_rate(const std::string& text, double max, const std:
                        all_digits(fraction) && (dot == std::string::npos || !fraction.empty());
     double value = well_formed ? std::strtod(text.c_str(), nullptr) : 0;
     if (!well_formed || !(value > 0) || value > max) {
-        error = "--" + option + " wants a number above 0 and at most " +
-                std::to_string(int(max)) + ", not '" + text + "'";
+        error = "--" + option + " wants a number above 0 and at most " + std::to_string(int(max)) +
+                ", not '" + text + "'";
         return std::nullopt;
     }
     return value;

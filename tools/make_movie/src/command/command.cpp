@@ -11,7 +11,8 @@ namespace make_movie {
 
 namespace {
 
-void print_usage(std::ostream& out) {
+void print_usage(std::ostream& out)
+{
     out << "Usage: make_movie SUBCOMMAND [OPTION]... OPERAND...\n"
            "Writes AVI movie files.\n\nSubcommands:\n";
     for (const subcommand& s : subcommands())
@@ -21,7 +22,8 @@ void print_usage(std::ostream& out) {
            "Exit status: 0 done, 1 the file could not be written, 2 bad arguments.\n";
 }
 
-void print_subcommand_help(std::ostream& out, const subcommand& s) {
+void print_subcommand_help(std::ostream& out, const subcommand& s)
+{
     out << "Usage: make_movie " << s.name << " [OPTION]... " << s.operands << "\n"
         << s.summary << "\n\nOptions:\n";
     for (const option_entry& o : s.options) {
@@ -33,25 +35,31 @@ void print_subcommand_help(std::ostream& out, const subcommand& s) {
     out << "  --help                    this text\n";
 }
 
-const subcommand* find_subcommand(const std::string& name) {
+const subcommand* find_subcommand(const std::string& name)
+{
     const auto& all = subcommands();
-    auto it = std::find_if(all.begin(), all.end(), [&](const subcommand& s) { return s.name == name; });
+    auto it =
+        std::find_if(all.begin(), all.end(), [&](const subcommand& s) { return s.name == name; });
     return it == all.end() ? nullptr : &*it;
 }
 
 }  // namespace
 
-const std::vector<subcommand>& subcommands() {
-    static const std::vector<subcommand> all = {pattern_subcommand(), pictures_subcommand(), rewrap_subcommand()};
+const std::vector<subcommand>& subcommands()
+{
+    static const std::vector<subcommand> all = {pattern_subcommand(), pictures_subcommand(),
+                                                rewrap_subcommand()};
     return all;
 }
 
-int bad_arguments(std::ostream& err, const std::string& message) {
+int bad_arguments(std::ostream& err, const std::string& message)
+{
     err << "make_movie: " << message << "\nTry 'make_movie --help' for more information.\n";
     return exit_bad_arguments;
 }
 
-int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
     if (args.empty()) {
         print_usage(err);
         return exit_bad_arguments;
@@ -67,12 +75,14 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
             return exit_success;
         }
         const subcommand* s = find_subcommand(args[1]);
-        if (!s) return bad_arguments(err, "no subcommand '" + args[1] + "'");
+        if (!s)
+            return bad_arguments(err, "no subcommand '" + args[1] + "'");
         print_subcommand_help(out, *s);
         return exit_success;
     }
     const subcommand* s = find_subcommand(first);
-    if (!s) return bad_arguments(err, "no subcommand '" + first + "'");
+    if (!s)
+        return bad_arguments(err, "no subcommand '" + first + "'");
 
     std::vector<std::string> rest(args.begin() + 1, args.end());
     if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
@@ -81,7 +91,8 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     parsed_arguments parsed;
     std::string error;
-    if (!parse_arguments(rest, s->options, parsed, error)) return bad_arguments(err, error);
+    if (!parse_arguments(rest, s->options, parsed, error))
+        return bad_arguments(err, error);
     try {
         return s->run(parsed, out, err);
     } catch (const std::invalid_argument& e) {

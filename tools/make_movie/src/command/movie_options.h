@@ -36,10 +36,12 @@ std::vector<option_entry> movie_option_table();
 // --initial-frames, shared by every subcommand that writes sound.
 option_entry initial_frames_option();
 // The value of --initial-frames, at least 1; false with the reason in error.
-bool read_initial_frames(const parsed_arguments& arguments, std::optional<uint32_t>& frames, std::string& error);
+bool read_initial_frames(const parsed_arguments& arguments, std::optional<uint32_t>& frames,
+                         std::string& error);
 
 // False after a message has been printed (the exit code is then exit_bad_arguments).
-bool read_movie_options(const parsed_arguments& arguments, movie_request& request, std::ostream& err);
+bool read_movie_options(const parsed_arguments& arguments, movie_request& request,
+                        std::ostream& err);
 
 // Encodes the source, adds the sound and writes the file; returns the exit code.
 int write_movie(const frame_source& source, const movie_request& request, const std::string& output,

@@ -4,7 +4,8 @@
 
 namespace make_movie::block_fit {
 
-long distance(const colour3& a, const colour3& b) {
+long distance(const colour3& a, const colour3& b)
+{
     long sum = 0;
     for (int c = 0; c < 3; ++c) {
         long d = a.v[c] - b.v[c];
@@ -13,18 +14,22 @@ long distance(const colour3& a, const colour3& b) {
     return sum;
 }
 
-colour3 rounded_mean(const colour3* pixels, size_t count) {
+colour3 rounded_mean(const colour3* pixels, size_t count)
+{
     colour3 mean;
-    if (count == 0) return mean;
+    if (count == 0)
+        return mean;
     for (int c = 0; c < 3; ++c) {
         long sum = 0;
-        for (size_t i = 0; i < count; ++i) sum += pixels[i].v[c];
+        for (size_t i = 0; i < count; ++i)
+            sum += pixels[i].v[c];
         mean.v[c] = int((2 * sum + long(count)) / (2 * long(count)));
     }
     return mean;
 }
 
-split assign(const colour3* pixels, size_t count, const colour3& first, const colour3& second) {
+split assign(const colour3* pixels, size_t count, const colour3& first, const colour3& second)
+{
     split s;
     for (size_t i = 0; i < count; ++i) {
         long to_first = distance(pixels[i], first);
@@ -39,13 +44,16 @@ split assign(const colour3* pixels, size_t count, const colour3& first, const co
     return s;
 }
 
-std::pair<colour3, colour3> two_means(const colour3* pixels, size_t count) {
-    if (count == 0) return {};
+std::pair<colour3, colour3> two_means(const colour3* pixels, size_t count)
+{
+    if (count == 0)
+        return {};
     const colour3 mean = rounded_mean(pixels, count);
     auto farthest_from = [&](const colour3& from) {
         size_t best = 0;
         for (size_t i = 1; i < count; ++i)
-            if (distance(pixels[i], from) > distance(pixels[best], from)) best = i;
+            if (distance(pixels[i], from) > distance(pixels[best], from))
+                best = i;
         return pixels[best];
     };
     colour3 first = farthest_from(mean);
@@ -60,24 +68,29 @@ std::pair<colour3, colour3> two_means(const colour3* pixels, size_t count) {
         }
         colour3 next_first = sizes[0] ? rounded_mean(group[0], sizes[0]) : first;
         colour3 next_second = sizes[1] ? rounded_mean(group[1], sizes[1]) : second;
-        if (next_first == first && next_second == second) break;
+        if (next_first == first && next_second == second)
+            break;
         first = next_first;
         second = next_second;
     }
     return {first, second};
 }
 
-long allowed_block_error(unsigned quality) {
-    if (quality > 100) quality = 100;
+long allowed_block_error(unsigned quality)
+{
+    if (quality > 100)
+        quality = 100;
     // 0.32 levels a channel for each point of quality below 100.
     const long below = long(100 - quality);
     return 16 * 3 * below * below * 1024 / 10000;
 }
 
-bool within(const colour3* a, const colour3* b, size_t count, int tolerance) {
+bool within(const colour3* a, const colour3* b, size_t count, int tolerance)
+{
     for (size_t i = 0; i < count; ++i)
         for (int c = 0; c < 3; ++c)
-            if (std::abs(a[i].v[c] - b[i].v[c]) > tolerance) return false;
+            if (std::abs(a[i].v[c] - b[i].v[c]) > tolerance)
+                return false;
     return true;
 }
 

@@ -12,19 +12,20 @@ namespace {
 using block_fit::colour3;
 using namespace msvc_codes;
 
-colour3 levels_of(uint16_t word) {
-    return {{(word >> 10) & 31, (word >> 5) & 31, word & 31}};
-}
+colour3 levels_of(uint16_t word) { return {{(word >> 10) & 31, (word >> 5) & 31, word & 31}}; }
 
-uint16_t word_of(const colour3& c) {
+uint16_t word_of(const colour3& c)
+{
     auto level = [](int v) { return uint16_t(std::clamp(v, 0, 31)); };
     return uint16_t(level(c.v[0]) << 10 | level(c.v[1]) << 5 | level(c.v[2]));
 }
 
 // 5-bit levels widened to 8 bits as a display does, for comparing with the tolerance.
-colour3 widened(const colour3& c) {
+colour3 widened(const colour3& c)
+{
     colour3 out;
-    for (int i = 0; i < 3; ++i) out.v[i] = c.v[i] << 3 | c.v[i] >> 2;
+    for (int i = 0; i < 3; ++i)
+        out.v[i] = c.v[i] << 3 | c.v[i] >> 2;
     return out;
 }
 
@@ -38,17 +39,20 @@ struct block_code {
     long error = 0;
 };
 
-block_code fit_one(const colour3* pixels) {
+block_code fit_one(const colour3* pixels)
+{
     block_code code;
     code.what = block_code::one;
     colour3 mean = block_fit::rounded_mean(pixels, 16);
     code.colours[0] = word_of(mean);
     mean = levels_of(code.colours[0]);
-    for (int k = 0; k < 16; ++k) code.error += block_fit::distance(pixels[k], mean);
+    for (int k = 0; k < 16; ++k)
+        code.error += block_fit::distance(pixels[k], mean);
     return code;
 }
 
-block_code fit_two(const colour3* pixels) {
+block_code fit_two(const colour3* pixels)
+{
     block_code code;
     code.what = block_code::two;
     auto [a, b] = block_fit::two_means(pixels, 16);
@@ -61,12 +65,14 @@ block_code fit_two(const colour3* pixels) {
     return code;
 }
 
-block_code fit_eight(const colour3* pixels) {
+block_code fit_eight(const colour3* pixels)
+{
     block_code code;
     code.what = block_code::eight;
     for (int q = 0; q < 4; ++q) {
         colour3 quadrant[4];
-        for (int i = 0; i < 4; ++i) quadrant[i] = pixels[block_fit::quadrant_pixels[q][i]];
+        for (int i = 0; i < 4; ++i)
+            quadrant[i] = pixels[block_fit::quadrant_pixels[q][i]];
         auto [a, b] = block_fit::two_means(quadrant, 4);
         code.colours[2 * q] = word_of(a);
         code.colours[2 * q + 1] = word_of(b);
@@ -80,19 +86,25 @@ block_code fit_eight(const colour3* pixels) {
     return code;
 }
 
-block_code choose(const colour3* pixels, long allowed) {
+block_code choose(const colour3* pixels, long allowed)
+{
     block_code best = fit_one(pixels);
-    if (best.error * level_error_scale <= allowed) return best;
+    if (best.error * level_error_scale <= allowed)
+        return best;
     block_code two = fit_two(pixels);
-    if (two.error < best.error) best = two;
-    if (best.error * level_error_scale <= allowed) return best;
+    if (two.error < best.error)
+        best = two;
+    if (best.error * level_error_scale <= allowed)
+        return best;
     block_code eight = fit_eight(pixels);
-    if (eight.error < best.error) best = eight;
+    if (eight.error < best.error)
+        best = eight;
     return best;
 }
 
 // The colour the player gives pixel k of the block.
-uint16_t decoded(const block_code& code, int k) {
+uint16_t decoded(const block_code& code, int k)
+{
     bool set = code.flags & (1u << k);
     switch (code.what) {
     case block_code::one:
@@ -106,7 +118,8 @@ uint16_t decoded(const block_code& code, int k) {
     }
 }
 
-void write(code_writer& out, block_code code) {
+void write(code_writer& out, block_code code)
+{
     switch (code.what) {
     case block_code::one: {
         uint16_t w = uint16_t(colour_mark | code.colours[0]);
@@ -138,7 +151,8 @@ void write(code_writer& out, block_code code) {
         }
         out.word(code.flags);
         out.colour_word(uint16_t(code.colours[0] | colour_mark));
-        for (int i = 1; i < 8; ++i) out.colour_word(code.colours[i]);
+        for (int i = 1; i < 8; ++i)
+            out.colour_word(code.colours[i]);
         return;
     }
 }
@@ -149,11 +163,13 @@ msvc16_encoder::msvc16_encoder(block_coder_settings settings) : settings_(settin
 
 uint32_t msvc16_encoder::compression() const { return fourcc("CRAM").value(); }
 
-void msvc16_encoder::check(const frame_source& source) const {
+void msvc16_encoder::check(const frame_source& source) const
+{
     check_block_size(source, "MS Video 1");
 }
 
-encoded_frame msvc16_encoder::encode(const frame_source& source, size_t n) {
+encoded_frame msvc16_encoder::encode(const frame_source& source, size_t n)
+{
     check(source);
     const rgb_picture picture = source.rgb_frame(n);
     const uint32_t width = source.width(), height = source.height();
@@ -161,7 +177,8 @@ encoded_frame msvc16_encoder::encode(const frame_source& source, size_t n) {
         throw std::invalid_argument("frame " + std::to_string(n) + " is not " +
                                     std::to_string(width) + " x " + std::to_string(height));
     const bool have_shown = n > 0 && shown_.size() == size_t(width) * height;
-    if (!have_shown) shown_.assign(size_t(width) * height, 0);
+    if (!have_shown)
+        shown_.assign(size_t(width) * height, 0);
     const long allowed = block_fit::allowed_block_error(settings_.quality);
 
     code_writer out;
@@ -188,13 +205,15 @@ encoded_frame msvc16_encoder::encode(const frame_source& source, size_t n) {
             // A block whose code would draw what the screen holds (a lossy block that
             // did not change) is skipped as well.
             bool same = have_shown;
-            for (int k = 0; k < 16 && same; ++k) same = shown_[places[k]] == decoded(code, k);
+            for (int k = 0; k < 16 && same; ++k)
+                same = shown_[places[k]] == decoded(code, k);
             if (same) {
                 out.skip();
                 continue;
             }
             write(out, code);
-            for (int k = 0; k < 16; ++k) shown_[places[k]] = decoded(code, k);
+            for (int k = 0; k < 16; ++k)
+                shown_[places[k]] = decoded(code, k);
         }
     encoded_frame frame;
     frame.key_frame = !out.skipped_any();

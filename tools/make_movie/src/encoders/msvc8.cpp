@@ -19,14 +19,17 @@ class palette_lookup {
 public:
     explicit palette_lookup(const palette& colours) : colours_(colours) {}
 
-    uint8_t nearest(const colour3& c) {
+    uint8_t nearest(const colour3& c)
+    {
         const uint32_t key = uint32_t(c.v[0]) << 16 | uint32_t(c.v[1]) << 8 | uint32_t(c.v[2]);
         auto [at, added] = memo_.try_emplace(key, 0);
         if (added)
-            at->second = nearest_index(colours_, {uint8_t(c.v[0]), uint8_t(c.v[1]), uint8_t(c.v[2])});
+            at->second =
+                nearest_index(colours_, {uint8_t(c.v[0]), uint8_t(c.v[1]), uint8_t(c.v[2])});
         return at->second;
     }
-    colour3 colour(uint8_t index) const {
+    colour3 colour(uint8_t index) const
+    {
         return index < colours_.size() ? colour_of(colours_[index]) : colour3{};
     }
 
@@ -42,9 +45,11 @@ struct block_code {
     long error = 0;
 };
 
-long error_of(const colour3* pixels, size_t count, const colour3& c) {
+long error_of(const colour3* pixels, size_t count, const colour3& c)
+{
     long error = 0;
-    for (size_t i = 0; i < count; ++i) error += block_fit::distance(pixels[i], c);
+    for (size_t i = 0; i < count; ++i)
+        error += block_fit::distance(pixels[i], c);
     return error;
 }
 
@@ -56,13 +61,15 @@ struct pair_fit {
 };
 
 pair_fit fit_pair(const uint8_t* indices, const colour3* pixels, size_t count,
-                  palette_lookup& lookup) {
+                  palette_lookup& lookup)
+{
     pair_fit fit;
     fit.first = indices[0];
     fit.second = indices[0];
     bool more_than_two = false;
     for (size_t i = 1; i < count; ++i) {
-        if (indices[i] == fit.first || indices[i] == fit.second) continue;
+        if (indices[i] == fit.first || indices[i] == fit.second)
+            continue;
         if (fit.second == fit.first)
             fit.second = indices[i];
         else
@@ -73,11 +80,13 @@ pair_fit fit_pair(const uint8_t* indices, const colour3* pixels, size_t count,
         fit.first = lookup.nearest(a);
         fit.second = lookup.nearest(b);
     }
-    fit.split = block_fit::assign(pixels, count, lookup.colour(fit.first), lookup.colour(fit.second));
+    fit.split =
+        block_fit::assign(pixels, count, lookup.colour(fit.first), lookup.colour(fit.second));
     return fit;
 }
 
-block_code fit_one(const uint8_t* indices, const colour3* pixels, palette_lookup& lookup) {
+block_code fit_one(const uint8_t* indices, const colour3* pixels, palette_lookup& lookup)
+{
     block_code code;
     code.what = block_code::one;
     // The block's own colours and the entry nearest their mean are the candidates.
@@ -93,7 +102,8 @@ block_code fit_one(const uint8_t* indices, const colour3* pixels, palette_lookup
     return code;
 }
 
-block_code fit_two(const uint8_t* indices, const colour3* pixels, palette_lookup& lookup) {
+block_code fit_two(const uint8_t* indices, const colour3* pixels, palette_lookup& lookup)
+{
     pair_fit fit = fit_pair(indices, pixels, 16, lookup);
     block_code code;
     code.what = block_code::two;
@@ -104,7 +114,8 @@ block_code fit_two(const uint8_t* indices, const colour3* pixels, palette_lookup
     return code;
 }
 
-block_code fit_eight(const uint8_t* indices, const colour3* pixels, palette_lookup& lookup) {
+block_code fit_eight(const uint8_t* indices, const colour3* pixels, palette_lookup& lookup)
+{
     block_code code;
     code.what = block_code::eight;
     for (int q = 0; q < 4; ++q) {
@@ -126,18 +137,24 @@ block_code fit_eight(const uint8_t* indices, const colour3* pixels, palette_look
 }
 
 block_code choose(const uint8_t* indices, const colour3* pixels, long allowed,
-                  palette_lookup& lookup) {
+                  palette_lookup& lookup)
+{
     block_code best = fit_one(indices, pixels, lookup);
-    if (best.error <= allowed) return best;
+    if (best.error <= allowed)
+        return best;
     block_code two = fit_two(indices, pixels, lookup);
-    if (two.error < best.error) best = two;
-    if (best.error <= allowed) return best;
+    if (two.error < best.error)
+        best = two;
+    if (best.error <= allowed)
+        return best;
     block_code eight = fit_eight(indices, pixels, lookup);
-    if (eight.error < best.error) best = eight;
+    if (eight.error < best.error)
+        best = eight;
     return best;
 }
 
-uint8_t decoded(const block_code& code, int k) {
+uint8_t decoded(const block_code& code, int k)
+{
     bool set = code.flags & (1u << k);
     switch (code.what) {
     case block_code::one:
@@ -154,7 +171,8 @@ uint8_t decoded(const block_code& code, int k) {
 // The 8-bit codes by their high byte: 80h..83h and 88h..8Fh one colour (the index in the
 // low byte), 84h..87h a skip, 90h and above eight colours, below 80h two colours; the word
 // 0000h ends the frame.
-void write(code_writer& out, block_code code) {
+void write(code_writer& out, block_code code)
+{
     if (code.what == block_code::two) {
         if (code.flags & 0x8000) {
             code.flags = uint16_t(~code.flags);
@@ -185,7 +203,8 @@ void write(code_writer& out, block_code code) {
             std::swap(code.colours[4], code.colours[5]);
         }
         out.word(code.flags);
-        for (uint8_t c : code.colours) out.colour_byte(c);
+        for (uint8_t c : code.colours)
+            out.colour_byte(c);
         return;
     }
 }
@@ -196,13 +215,15 @@ msvc8_encoder::msvc8_encoder(block_coder_settings settings) : settings_(settings
 
 uint32_t msvc8_encoder::compression() const { return fourcc("CRAM").value(); }
 
-void msvc8_encoder::check(const frame_source& source) const {
+void msvc8_encoder::check(const frame_source& source) const
+{
     check_block_size(source, "MS Video 1");
     if (source.colours().empty())
         throw std::invalid_argument("8-bit MS Video 1 needs a source with a palette");
 }
 
-encoded_frame msvc8_encoder::encode(const frame_source& source, size_t n) {
+encoded_frame msvc8_encoder::encode(const frame_source& source, size_t n)
+{
     check(source);
     const indexed_picture picture = source.indexed_frame(n);
     const uint32_t width = source.width(), height = source.height();
@@ -210,7 +231,8 @@ encoded_frame msvc8_encoder::encode(const frame_source& source, size_t n) {
         throw std::invalid_argument("frame " + std::to_string(n) + " is not " +
                                     std::to_string(width) + " x " + std::to_string(height));
     const bool have_shown = n > 0 && shown_.size() == size_t(width) * height;
-    if (!have_shown) shown_.assign(size_t(width) * height, 0);
+    if (!have_shown)
+        shown_.assign(size_t(width) * height, 0);
     const long allowed = block_fit::allowed_block_error(settings_.quality);
     palette_lookup lookup(source.colours());
 
@@ -227,7 +249,8 @@ encoded_frame msvc8_encoder::encode(const frame_source& source, size_t n) {
             }
             if (have_shown) {
                 colour3 before[16];
-                for (int k = 0; k < 16; ++k) before[k] = lookup.colour(shown_[places[k]]);
+                for (int k = 0; k < 16; ++k)
+                    before[k] = lookup.colour(shown_[places[k]]);
                 if (block_fit::within(pixels, before, 16, int(settings_.tolerance))) {
                     out.skip();
                     continue;
@@ -237,13 +260,15 @@ encoded_frame msvc8_encoder::encode(const frame_source& source, size_t n) {
             // A block whose code would draw what the screen holds (a lossy block that
             // did not change) is skipped as well.
             bool same = have_shown;
-            for (int k = 0; k < 16 && same; ++k) same = shown_[places[k]] == decoded(code, k);
+            for (int k = 0; k < 16 && same; ++k)
+                same = shown_[places[k]] == decoded(code, k);
             if (same) {
                 out.skip();
                 continue;
             }
             write(out, code);
-            for (int k = 0; k < 16; ++k) shown_[places[k]] = decoded(code, k);
+            for (int k = 0; k < 16; ++k)
+                shown_[places[k]] = decoded(code, k);
         }
     encoded_frame frame;
     frame.key_frame = !out.skipped_any();

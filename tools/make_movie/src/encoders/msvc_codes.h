@@ -21,29 +21,31 @@ constexpr uint16_t colour_mark = 0x8000;
 // The flag bits of each quadrant (bottom-left, bottom-right, top-left, top-right).
 constexpr uint16_t quadrant_bits[4] = {0x0033, 0x00CC, 0x3300, 0xCC00};
 
-inline void check_block_size(const frame_source& source, const char* codec) {
-    if (source.width() == 0 || source.height() == 0 || source.width() % 4 ||
-        source.height() % 4)
-        throw std::invalid_argument(std::string(codec) +
-                                    " needs a width and height that are multiples of 4, not " +
-                                    std::to_string(source.width()) + " x " +
-                                    std::to_string(source.height()));
+inline void check_block_size(const frame_source& source, const char* codec)
+{
+    if (source.width() == 0 || source.height() == 0 || source.width() % 4 || source.height() % 4)
+        throw std::invalid_argument(
+            std::string(codec) + " needs a width and height that are multiples of 4, not " +
+            std::to_string(source.width()) + " x " + std::to_string(source.height()));
 }
 
 // The top-down row of pixel k (column k % 4, row k / 4 from the block's bottom) of the
 // block in block row block_row, counted from the bottom of a picture of the given height.
-inline uint32_t picture_row(uint32_t height, uint32_t block_row, unsigned k) {
+inline uint32_t picture_row(uint32_t height, uint32_t block_row, unsigned k)
+{
     return height - 1 - (4 * block_row + k / 4);
 }
 
 class code_writer {
 public:
-    void skip() {
+    void skip()
+    {
         ++pending_;
         skipped_any_ = true;
     }
     // Starts a code: any skips waiting go out first.
-    void word(uint16_t w) {
+    void word(uint16_t w)
+    {
         flush();
         put_u16(out_, w);
     }
@@ -51,15 +53,18 @@ public:
     void colour_word(uint16_t w) { put_u16(out_, w); }
     // The 16-bit form ends a frame with 0000h only once every block row is done, so its
     // trailing skips are written; the 8-bit form ends at 0000h wherever it stands.
-    bytes finish(bool write_trailing_skips) {
-        if (write_trailing_skips) flush();
+    bytes finish(bool write_trailing_skips)
+    {
+        if (write_trailing_skips)
+            flush();
         put_u16(out_, end_of_frame);
         return std::move(out_);
     }
     bool skipped_any() const { return skipped_any_; }
 
 private:
-    void flush() {
+    void flush()
+    {
         while (pending_ > 0) {
             unsigned n = pending_ < max_skip ? pending_ : max_skip;
             put_u16(out_, uint16_t(skip_code + n));

@@ -16,13 +16,16 @@ constexpr size_t max_run = 255;
 // a four-byte delta.
 constexpr uint32_t shortest_delta = 5;
 
-size_t run_length(const uint8_t* pixels, size_t count, size_t from) {
+size_t run_length(const uint8_t* pixels, size_t count, size_t from)
+{
     size_t n = 1;
-    while (from + n < count && n < max_run && pixels[from + n] == pixels[from]) ++n;
+    while (from + n < count && n < max_run && pixels[from + n] == pixels[from])
+        ++n;
     return n;
 }
 
-void put_delta(bytes& out, uint32_t right, uint32_t up) {
+void put_delta(bytes& out, uint32_t right, uint32_t up)
+{
     while (right > 0 || up > 0) {
         uint8_t dx = uint8_t(std::min<uint32_t>(right, max_run));
         uint8_t dy = uint8_t(std::min<uint32_t>(up, max_run));
@@ -37,7 +40,8 @@ struct stretch {
 };
 
 // The changed stretches of a row, with short unchanged gaps between them written through.
-std::vector<stretch> changed_stretches(const uint8_t* now, const uint8_t* before, uint32_t width) {
+std::vector<stretch> changed_stretches(const uint8_t* now, const uint8_t* before, uint32_t width)
+{
     std::vector<stretch> out;
     uint32_t x = 0;
     while (x < width) {
@@ -46,7 +50,8 @@ std::vector<stretch> changed_stretches(const uint8_t* now, const uint8_t* before
             continue;
         }
         uint32_t end = x + 1;
-        while (end < width && now[end] != before[end]) ++end;
+        while (end < width && now[end] != before[end])
+            ++end;
         if (!out.empty() && x - out.back().end < shortest_delta)
             out.back().end = end;
         else
@@ -58,7 +63,8 @@ std::vector<stretch> changed_stretches(const uint8_t* now, const uint8_t* before
 
 }  // namespace
 
-void put_rle8_pixels(bytes& out, const uint8_t* pixels, size_t count) {
+void put_rle8_pixels(bytes& out, const uint8_t* pixels, size_t count)
+{
     size_t i = 0;
     while (i < count) {
         const size_t run = run_length(pixels, count, i);
@@ -69,11 +75,13 @@ void put_rle8_pixels(bytes& out, const uint8_t* pixels, size_t count) {
         }
         // Pixels up to the next run of three or more, at most 255 of them.
         size_t end = i;
-        while (end < count && end - i < max_run && run_length(pixels, count, end) < 3) ++end;
+        while (end < count && end - i < max_run && run_length(pixels, count, end) < 3)
+            ++end;
         const size_t literal = end - i;
         // Short runs cost two bytes each, an absolute run two plus its bytes and pad.
         size_t runs = 0;
-        for (size_t at = i; at < end; at += run_length(pixels, end, at)) ++runs;
+        for (size_t at = i; at < end; at += run_length(pixels, end, at))
+            ++runs;
         if (literal < 3 || 2 * runs < 2 + literal + literal % 2) {
             for (size_t at = i; at < end;) {
                 const size_t n = run_length(pixels, end, at);
@@ -85,21 +93,24 @@ void put_rle8_pixels(bytes& out, const uint8_t* pixels, size_t count) {
         }
         out.insert(out.end(), {0, uint8_t(literal)});
         out.insert(out.end(), pixels + i, pixels + end);
-        if (literal % 2) out.push_back(0);
+        if (literal % 2)
+            out.push_back(0);
         i = end;
     }
 }
 
 uint32_t rle8_encoder::compression() const { return bi_rle8; }
 
-void rle8_encoder::check(const frame_source& source) const {
+void rle8_encoder::check(const frame_source& source) const
+{
     if (source.width() == 0 || source.height() == 0)
         throw std::invalid_argument("RLE8 needs a picture of at least 1 x 1");
     if (source.colours().empty())
         throw std::invalid_argument("RLE8 needs a source with a palette");
 }
 
-encoded_frame rle8_encoder::encode(const frame_source& source, size_t n) {
+encoded_frame rle8_encoder::encode(const frame_source& source, size_t n)
+{
     check(source);
     indexed_picture picture = source.indexed_frame(n);
     const uint32_t width = source.width(), height = source.height();
@@ -117,7 +128,8 @@ encoded_frame rle8_encoder::encode(const frame_source& source, size_t n) {
             whole ? std::vector<stretch>{{0, width}}
                   : changed_stretches(now, &previous_.pixels[size_t(height - 1 - row) * width],
                                       width);
-        if (stretches.empty()) continue;
+        if (stretches.empty())
+            continue;
         uint32_t pen_x = 0;
         for (const stretch& s : stretches) {
             put_delta(out, s.begin - pen_x, row - pen_row);

@@ -12,32 +12,41 @@ namespace {
 
 bool packed(uint16_t bit_count) { return bit_count < 8; }
 
-bool fits(const palette& colours, uint16_t bit_count) {
+bool fits(const palette& colours, uint16_t bit_count)
+{
     return !colours.empty() && colours.size() <= (size_t(1) << bit_count);
 }
 
 }  // namespace
 
-palette small_palette(unsigned bits_per_pixel) {
+palette small_palette(unsigned bits_per_pixel)
+{
     switch (bits_per_pixel) {
     case 1:
         return {{0, 0, 0}, {255, 255, 255}};
     case 2:
         return {{0, 0, 0}, {0, 170, 170}, {170, 0, 170}, {255, 255, 255}};
     case 4:
-        return {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-                {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-                {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-                {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+        return {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
+                {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
+                {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
+                {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
     default:
         throw std::invalid_argument("no fixed palette of " + std::to_string(bits_per_pixel) +
                                     " bits");
     }
 }
 
-uncompressed_encoder::uncompressed_encoder(uint16_t bit_count) : bit_count_(bit_count) {
+uncompressed_encoder::uncompressed_encoder(uint16_t bit_count) : bit_count_(bit_count)
+{
     switch (bit_count) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32:
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
         return;
     default:
         throw std::invalid_argument(
@@ -48,12 +57,15 @@ uncompressed_encoder::uncompressed_encoder(uint16_t bit_count) : bit_count_(bit_
 
 uint32_t uncompressed_encoder::compression() const { return bi_rgb; }
 
-palette uncompressed_encoder::stream_colours(const frame_source& source) const {
-    if (!packed(bit_count_) || fits(source.colours(), bit_count_)) return source.colours();
+palette uncompressed_encoder::stream_colours(const frame_source& source) const
+{
+    if (!packed(bit_count_) || fits(source.colours(), bit_count_))
+        return source.colours();
     return small_palette(bit_count_);
 }
 
-encoded_frame uncompressed_encoder::encode(const frame_source& source, size_t n) {
+encoded_frame uncompressed_encoder::encode(const frame_source& source, size_t n)
+{
     switch (bit_count_) {
     case 8:
         return {encode_dib8(source.indexed_frame(n))};

@@ -17,14 +17,16 @@ double luma(const rgb& c) { return 0.299 * c.red + 0.587 * c.green + 0.114 * c.b
 
 }  // namespace
 
-bytes encode_yvu9(const rgb_picture& picture) {
+bytes encode_yvu9(const rgb_picture& picture)
+{
     const uint32_t width = picture.width, height = picture.height;
     if (width % 4 || height % 4 || picture.pixels.size() != size_t(width) * height)
         throw std::invalid_argument("a YVU9 frame needs whole 4 x 4 blocks, not " +
                                     std::to_string(width) + " x " + std::to_string(height));
     const size_t blocks = size_t(width / 4) * (height / 4);
     bytes out(size_t(width) * height + 2 * blocks);
-    for (size_t i = 0; i < picture.pixels.size(); ++i) out[i] = sample(luma(picture.pixels[i]));
+    for (size_t i = 0; i < picture.pixels.size(); ++i)
+        out[i] = sample(luma(picture.pixels[i]));
 
     uint8_t* v_plane = out.data() + size_t(width) * height;
     uint8_t* u_plane = v_plane + blocks;
@@ -47,11 +49,13 @@ bytes encode_yvu9(const rgb_picture& picture) {
 
 uint32_t yvu9_encoder::compression() const { return fourcc("YVU9").value(); }
 
-void yvu9_encoder::check(const frame_source& source) const {
+void yvu9_encoder::check(const frame_source& source) const
+{
     msvc_codes::check_block_size(source, "YVU9");
 }
 
-encoded_frame yvu9_encoder::encode(const frame_source& source, size_t n) {
+encoded_frame yvu9_encoder::encode(const frame_source& source, size_t n)
+{
     check(source);
     return {encode_yvu9(source.rgb_frame(n))};
 }

@@ -44,7 +44,8 @@ struct copy_plan {
 
 // Throws std::invalid_argument, with the reason, for a movie the rewrap refuses.
 // `sample_bytes` is the size of the input's sound, `frames` its count of frames.
-copy_plan plan_copy(const input_movie& headers, size_t frames, size_t sample_bytes, const rewrap_options& options);
+copy_plan plan_copy(const input_movie& headers, size_t frames, size_t sample_bytes,
+                    const rewrap_options& options);
 
 // The copy's video stream, as its header list describes it.
 stream copy_video_stream(const copy_plan& plan);
@@ -64,7 +65,8 @@ void copy_samples(const copy_plan& plan, size_t from, size_t count, uint8_t* to,
     // Signed little-endian words to unsigned bytes: the high byte, its sign flipped.
     bytes words(2 * count);
     input(2 * from, words.size(), words.data());
-    for (size_t i = 0; i < count; ++i) to[i] = uint8_t(words[2 * i + 1] ^ 0x80);
+    for (size_t i = 0; i < count; ++i)
+        to[i] = uint8_t(words[2 * i + 1] ^ 0x80);
 }
 
 }  // namespace make_movie::rewrap_detail

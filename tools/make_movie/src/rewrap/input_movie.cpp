@@ -16,43 +16,58 @@ constexpr size_t max_palette_entries = 256;
 
 // A header body, cut to or zero-extended to the record's size, so short headers of old
 // writers read as far as they go.
-bytes bytes_at(const read_at& data, size_t offset, size_t size) {
+bytes bytes_at(const read_at& data, size_t offset, size_t size)
+{
     bytes body(size);
     if (size && !data(offset, body.data(), size))
         throw std::invalid_argument("the file cannot be read at offset " + std::to_string(offset));
     return body;
 }
 
-bytes body_of(const read_at& data, const read_node& n, size_t size) {
+bytes body_of(const read_at& data, const read_node& n, size_t size)
+{
     bytes body = bytes_at(data, n.body_offset, n.body_size);
     const size_t wanted = std::max(size, body.size());
     return resized(std::move(body), wanted);
 }
 
-main_header parse_main_header(const bytes& b) {
+main_header parse_main_header(const bytes& b)
+{
     main_header h;
-    uint32_t* fields[] = {&h.micro_sec_per_frame, &h.max_bytes_per_sec, &h.padding_granularity, &h.flags,
-                          &h.total_frames, &h.initial_frames, &h.streams, &h.suggested_buffer_size,
-                          &h.width, &h.height};
-    for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = get_u32(b, 4 * i);
+    uint32_t* fields[] = {&h.micro_sec_per_frame,
+                          &h.max_bytes_per_sec,
+                          &h.padding_granularity,
+                          &h.flags,
+                          &h.total_frames,
+                          &h.initial_frames,
+                          &h.streams,
+                          &h.suggested_buffer_size,
+                          &h.width,
+                          &h.height};
+    for (size_t i = 0; i < std::size(fields); ++i)
+        *fields[i] = get_u32(b, 4 * i);
     return h;
 }
 
-stream_header parse_stream_header(const bytes& b) {
+stream_header parse_stream_header(const bytes& b)
+{
     stream_header h;
     h.type = get_fourcc(b, 0);
     h.handler = get_fourcc(b, 4);
     h.flags = get_u32(b, 8);
     h.priority = get_u16(b, 12);
     h.language = get_u16(b, 14);
-    uint32_t* fields[] = {&h.initial_frames, &h.scale, &h.rate, &h.start, &h.length,
+    uint32_t* fields[] = {&h.initial_frames,        &h.scale,   &h.rate,       &h.start, &h.length,
                           &h.suggested_buffer_size, &h.quality, &h.sample_size};
-    for (size_t i = 0; i < std::size(fields); ++i) *fields[i] = get_u32(b, 16 + 4 * i);
-    for (size_t i = 0; i < 4; ++i) h.frame[i] = int16_t(get_u16(b, 48 + 2 * i));
+    for (size_t i = 0; i < std::size(fields); ++i)
+        *fields[i] = get_u32(b, 16 + 4 * i);
+    for (size_t i = 0; i < 4; ++i)
+        h.frame[i] = int16_t(get_u16(b, 48 + 2 * i));
     return h;
 }
 
-bitmap_info_header parse_bitmap_header(const bytes& b) {
+bitmap_info_header parse_bitmap_header(const bytes& b)
+{
     bitmap_info_header h;
     h.size = get_u32(b, 0);
     h.width = int32_t(get_u32(b, 4));
@@ -73,40 +88,49 @@ struct stream_entry {
     const read_node* strl;
 };
 
-void read_video_format(const read_at& data, const read_node& strf, input_video& video, std::vector<std::string>& notes) {
+void read_video_format(const read_at& data, const read_node& strf, input_video& video,
+                       std::vector<std::string>& notes)
+{
     const bytes body = body_of(data, strf, bitmap_info_header_size);
     video.format = parse_bitmap_header(body);
     // The colour table follows the bitmap header, whatever its biSize says; as many entries
     // as biClrUsed (or the depth, when 0) asks for and the chunk holds.
-    const size_t held = (strf.body_size > bitmap_info_header_size ? strf.body_size - bitmap_info_header_size : 0) / 4;
+    const size_t held =
+        (strf.body_size > bitmap_info_header_size ? strf.body_size - bitmap_info_header_size : 0) /
+        4;
     size_t wanted = video.format.clr_used;
-    if (wanted == 0 && video.format.bit_count >= 1 && video.format.bit_count <= 8) wanted = size_t(1) << video.format.bit_count;
+    if (wanted == 0 && video.format.bit_count >= 1 && video.format.bit_count <= 8)
+        wanted = size_t(1) << video.format.bit_count;
     size_t entries = std::min({wanted, held, max_palette_entries});
     if (wanted > held && video.format.bit_count <= 8)
-        notes.push_back("the video format lists " + std::to_string(entries) + " of " + std::to_string(wanted) +
-                        " palette entries");
+        notes.push_back("the video format lists " + std::to_string(entries) + " of " +
+                        std::to_string(wanted) + " palette entries");
     for (size_t i = 0; i < entries; ++i) {
         const size_t at = bitmap_info_header_size + 4 * i;
         video.colours.push_back({body[at + 2], body[at + 1], body[at]});
     }
 }
 
-void read_audio_format(const read_at& data, const read_node& strf, input_audio& audio) {
+void read_audio_format(const read_at& data, const read_node& strf, input_audio& audio)
+{
     const bytes body = body_of(data, strf, pcm_wave_format_size);
     audio.format_tag = get_u16(body, 0);
     audio.channels = get_u16(body, 2);
     audio.samples_per_sec = get_u32(body, 4);
     audio.bits_per_sample = get_u16(body, 14);
-    if (audio.format_tag == wave_format_extensible && strf.body_size >= extensible_subformat_offset + 2)
+    if (audio.format_tag == wave_format_extensible &&
+        strf.body_size >= extensible_subformat_offset + 2)
         audio.format_tag = get_u16(body, extensible_subformat_offset);
 }
 
 // Every data chunk of the movie in file order: the 'movi' lists of each RIFF chunk, their
 // 'rec ' lists entered.
-void collect_data(const read_node& list, std::vector<const read_node*>& out) {
+void collect_data(const read_node& list, std::vector<const read_node*>& out)
+{
     for (const read_node& c : list.children) {
         if (c.is_list) {
-            if (c.list_type == fourcc("rec ")) collect_data(c, out);
+            if (c.list_type == fourcc("rec "))
+                collect_data(c, out);
         } else {
             out.push_back(&c);
         }
@@ -115,18 +139,21 @@ void collect_data(const read_node& list, std::vector<const read_node*>& out) {
 
 }  // namespace
 
-input_movie read_input_movie(const bytes& data) {
-    input_places places = read_input_places(data.size(), [&data](size_t offset, uint8_t* to, size_t count) {
-        std::copy_n(data.begin() + long(offset), count, to);
-        return true;
-    });
+input_movie read_input_movie(const bytes& data)
+{
+    input_places places =
+        read_input_places(data.size(), [&data](size_t offset, uint8_t* to, size_t count) {
+            std::copy_n(data.begin() + long(offset), count, to);
+            return true;
+        });
     auto body = [&data](const data_place& p) {
         return bytes(data.begin() + long(p.offset), data.begin() + long(p.offset + p.size));
     };
     input_movie movie = std::move(places.headers);
     for (const input_frame_place& f : places.frames) {
         input_frame frame{body(f.data), {}};
-        for (const data_place& change : f.palette_changes) frame.palette_changes.push_back(body(change));
+        for (const data_place& change : f.palette_changes)
+            frame.palette_changes.push_back(body(change));
         movie.video.frames.push_back(std::move(frame));
     }
     for (const data_place& p : places.samples)
@@ -135,7 +162,8 @@ input_movie read_input_movie(const bytes& data) {
     return movie;
 }
 
-input_places read_input_places(size_t size, const read_at& data) {
+input_places read_input_places(size_t size, const read_at& data)
+{
     read_file file = read_riff(size, data);
     input_places places;
     input_movie& movie = places.headers;
@@ -146,18 +174,21 @@ input_places read_input_places(size_t size, const read_at& data) {
     const read_node& riff = file.top[0];
     const read_node* hdrl = riff.child("hdrl");
     const read_node* avih = hdrl ? hdrl->child("avih") : nullptr;
-    if (!avih) throw std::invalid_argument("no 'hdrl' list with an 'avih' movie header");
+    if (!avih)
+        throw std::invalid_argument("no 'hdrl' list with an 'avih' movie header");
     movie.avih = parse_main_header(body_of(data, *avih, main_header_size));
 
     std::optional<unsigned> video_number, audio_number;
     unsigned number = 0;
     for (const read_node& c : hdrl->children) {
-        if (!c.is_list || c.list_type != fourcc("strl")) continue;
+        if (!c.is_list || c.list_type != fourcc("strl"))
+            continue;
         const unsigned this_number = number++;
         const read_node* strh = c.child("strh");
         const read_node* strf = c.child("strf");
         if (!strh || !strf) {
-            movie.notes.push_back("stream " + std::to_string(this_number) + " has no strh or strf: left out");
+            movie.notes.push_back("stream " + std::to_string(this_number) +
+                                  " has no strh or strf: left out");
             continue;
         }
         stream_header header = parse_stream_header(body_of(data, *strh, stream_header_size));
@@ -167,7 +198,8 @@ input_places read_input_places(size_t size, const read_at& data) {
             read_video_format(data, *strf, movie.video, movie.notes);
             for (const char* kept : {"strd", "strn"})
                 if (const read_node* extra = c.child(fourcc::from_text(kept)))
-                    movie.video.extra_chunks.push_back(chunk(extra->id, bytes_at(data, extra->body_offset, extra->body_size)));
+                    movie.video.extra_chunks.push_back(
+                        chunk(extra->id, bytes_at(data, extra->body_offset, extra->body_size)));
         } else if (header.type == fourcc("auds") && !audio_number) {
             audio_number = this_number;
             input_audio audio;
@@ -175,11 +207,13 @@ input_places read_input_places(size_t size, const read_at& data) {
             read_audio_format(data, *strf, audio);
             movie.audio = std::move(audio);
         } else {
-            movie.notes.push_back("stream " + std::to_string(this_number) + " ('" + header.type.text() +
+            movie.notes.push_back("stream " + std::to_string(this_number) + " ('" +
+                                  header.type.text() +
                                   "') left out: one video and one sound stream are kept");
         }
     }
-    if (!video_number) throw std::invalid_argument("no video stream");
+    if (!video_number)
+        throw std::invalid_argument("no video stream");
     for (const char* dropped : {"INFO", "odml"})
         if (riff.child(fourcc::from_text(dropped)) || hdrl->child(fourcc::from_text(dropped)))
             movie.notes.push_back(std::string("the '") + dropped + "' list left out");
@@ -191,19 +225,22 @@ input_places read_input_places(size_t size, const read_at& data) {
             movie.notes.push_back("a top-level '" + top.id.text() + "' chunk passed over");
             continue;
         }
-        if (top.list_type != fourcc("AVI ") && top.list_type != fourcc("AVIX")) continue;
+        if (top.list_type != fourcc("AVI ") && top.list_type != fourcc("AVIX"))
+            continue;
         for (const read_node& c : top.children)
             if (c.is_list && c.list_type == fourcc("movi")) {
                 collect_data(c, chunks);
                 have_movi = true;
             }
     }
-    if (!have_movi) throw std::invalid_argument("no 'movi' list");
+    if (!have_movi)
+        throw std::invalid_argument("no 'movi' list");
 
     std::vector<data_place> pending_changes;
     for (const read_node* c : chunks) {
         const std::optional<unsigned> stream = stream_of(c->id);
-        if (!stream) continue;  // JUNK, the OpenDML 'ix##' index chunks
+        if (!stream)
+            continue;  // JUNK, the OpenDML 'ix##' index chunks
         const data_place body{c->body_offset, c->body_size};
         if (stream == video_number) {
             if (is_palette_change(c->id)) {
@@ -216,7 +253,8 @@ input_places read_input_places(size_t size, const read_at& data) {
             places.samples.push_back(body);
         }
     }
-    if (!pending_changes.empty()) movie.notes.push_back("palette changes after the last frame left out");
+    if (!pending_changes.empty())
+        movie.notes.push_back("palette changes after the last frame left out");
     return places;
 }
 

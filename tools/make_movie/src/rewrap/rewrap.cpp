@@ -20,25 +20,37 @@ constexpr uint32_t max_side = 4096;
 // The movie is built in memory before it is written.
 constexpr uint64_t max_frame_data = uint64_t(1) << 30;
 
-bool same_code(fourcc a, const char* text) {
+bool same_code(fourcc a, const char* text)
+{
     for (int i = 0; i < 4; ++i) {
         uint8_t c = a.code[i];
-        if (c >= 'a' && c <= 'z') c = uint8_t(c - 'a' + 'A');
-        if (c != uint8_t(text[i])) return false;
+        if (c >= 'a' && c <= 'z')
+            c = uint8_t(c - 'a' + 'A');
+        if (c != uint8_t(text[i]))
+            return false;
     }
     return true;
 }
 
-bool is_code(const input_video& v, const char* text) {
-    return same_code(fourcc(uint8_t(v.format.compression), uint8_t(v.format.compression >> 8),
-                            uint8_t(v.format.compression >> 16), uint8_t(v.format.compression >> 24)),
-                     text) ||
+bool is_code(const input_video& v, const char* text)
+{
+    return same_code(
+               fourcc(uint8_t(v.format.compression), uint8_t(v.format.compression >> 8),
+                      uint8_t(v.format.compression >> 16), uint8_t(v.format.compression >> 24)),
+               text) ||
            same_code(v.header.handler, text);
 }
 
-bool is_uncompressed(const input_video& v) {
+bool is_uncompressed(const input_video& v)
+{
     switch (v.format.bit_count) {
-    case 1: case 2: case 4: case 8: case 16: case 24: case 32:
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
         return v.format.compression == bi_rgb;
     default:
         return false;
@@ -47,40 +59,52 @@ bool is_uncompressed(const input_video& v) {
 
 // Top-down rows turned bottom-up; a frame that is not whole rows is cut or filled with
 // zero rows to the picture's size first.
-bytes flipped(bytes frame, size_t stride, size_t rows, bool& resized_any) {
-    if (frame.empty() || stride == 0) return frame;
+bytes flipped(bytes frame, size_t stride, size_t rows, bool& resized_any)
+{
+    if (frame.empty() || stride == 0)
+        return frame;
     if (frame.size() != stride * rows) {
         resized_any = true;
         frame = resized(std::move(frame), stride * rows);
     }
     bytes out(frame.size());
     for (size_t r = 0; r < rows; ++r)
-        std::copy_n(frame.begin() + long(r * stride), stride, out.begin() + long((rows - 1 - r) * stride));
+        std::copy_n(frame.begin() + long(r * stride), stride,
+                    out.begin() + long((rows - 1 - r) * stride));
     return out;
 }
 
 // YUV9 stores U before V; YVU9 the other way round.
-bytes chroma_swapped(bytes frame, size_t luma, size_t chroma) {
-    if (frame.size() != luma + 2 * chroma) return frame;
-    std::swap_ranges(frame.begin() + long(luma), frame.begin() + long(luma + chroma), frame.begin() + long(luma + chroma));
+bytes chroma_swapped(bytes frame, size_t luma, size_t chroma)
+{
+    if (frame.size() != luma + 2 * chroma)
+        return frame;
+    std::swap_ranges(frame.begin() + long(luma), frame.begin() + long(luma + chroma),
+                     frame.begin() + long(luma + chroma));
     return frame;
 }
 
-uint32_t frame_period(const input_movie& in) {
-    if (in.avih.micro_sec_per_frame) return in.avih.micro_sec_per_frame;
+uint32_t frame_period(const input_movie& in)
+{
+    if (in.avih.micro_sec_per_frame)
+        return in.avih.micro_sec_per_frame;
     if (in.video.header.rate)
-        return uint32_t(std::min<uint64_t>(uint64_t(in.video.header.scale) * 1000000 / in.video.header.rate, UINT32_MAX));
+        return uint32_t(std::min<uint64_t>(
+            uint64_t(in.video.header.scale) * 1000000 / in.video.header.rate, UINT32_MAX));
     return 66667;
 }
 
-copy_sound sound_of(const input_audio& a, size_t sample_bytes, std::vector<std::string>& notes) {
+copy_sound sound_of(const input_audio& a, size_t sample_bytes, std::vector<std::string>& notes)
+{
     if (a.format_tag != wave_format_pcm)
-        throw std::invalid_argument("the sound stream is in format " + std::to_string(a.format_tag) +
-                                    ", not PCM (ffmpeg's -c:a pcm_u8 writes one that is; -an leaves it out)");
+        throw std::invalid_argument(
+            "the sound stream is in format " + std::to_string(a.format_tag) +
+            ", not PCM (ffmpeg's -c:a pcm_u8 writes one that is; -an leaves it out)");
     if (a.channels != 1 && a.channels != 2)
         throw std::invalid_argument("the sound stream has " + std::to_string(a.channels) +
                                     " channels; mono or stereo is played");
-    if (a.samples_per_sec == 0) throw std::invalid_argument("the sound stream has a sample rate of 0");
+    if (a.samples_per_sec == 0)
+        throw std::invalid_argument("the sound stream has a sample rate of 0");
     copy_sound out;
     out.channels = a.channels;
     out.samples_per_sec = a.samples_per_sec;
@@ -100,7 +124,9 @@ copy_sound sound_of(const input_audio& a, size_t sample_bytes, std::vector<std::
 
 }  // namespace
 
-copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes, const rewrap_options& options) {
+copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes,
+                    const rewrap_options& options)
+{
     copy_plan plan;
     const input_video& v = in.video;
 
@@ -111,10 +137,12 @@ copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes, c
     format.compression = v.format.compression;
     format.handler = v.header.handler;
     format.colours = v.colours;
-    if (format.width == 0 || format.height == 0 || format.width > max_side || format.height > max_side)
-        throw std::invalid_argument("the video format gives a picture of " + std::to_string(format.width) + " x " +
-                                    std::to_string(format.height) + "; from 1 to " + std::to_string(max_side) +
-                                    " a side are rewrapped");
+    if (format.width == 0 || format.height == 0 || format.width > max_side ||
+        format.height > max_side)
+        throw std::invalid_argument("the video format gives a picture of " +
+                                    std::to_string(format.width) + " x " +
+                                    std::to_string(format.height) + "; from 1 to " +
+                                    std::to_string(max_side) + " a side are rewrapped");
 
     if (is_code(v, "YVU9") || is_code(v, "YUV9")) {
         plan.type = "rt";
@@ -122,19 +150,23 @@ copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes, c
         format.handler = "YVU9";
         format.compression = fourcc("YVU9").value();
         format.bit_count = 9;
-        if (plan.swap_chroma) plan.format_notes.push_back("YUV9 frames stored as YVU9 (chroma planes swapped)");
+        if (plan.swap_chroma)
+            plan.format_notes.push_back("YUV9 frames stored as YVU9 (chroma planes swapped)");
     } else if (is_uncompressed(v)) {
         plan.type = "db";
         plan.flip = v.format.height < 0;
-        if (v.header.handler == fourcc(0, 0, 0, 0)) format.handler = "DIB ";
-        if (plan.flip) plan.format_notes.push_back("top-down frames turned bottom-up");
+        if (v.header.handler == fourcc(0, 0, 0, 0))
+            format.handler = "DIB ";
+        if (plan.flip)
+            plan.format_notes.push_back("top-down frames turned bottom-up");
     } else if (v.format.compression == bi_rle8) {
         format.handler = "RLE ";
     } else if (is_code(v, "MSVC") || is_code(v, "CRAM") || is_code(v, "WHAM")) {
         format.handler = "MSVC";
     } else if (v.header.handler == fourcc(0, 0, 0, 0)) {
-        format.handler = fourcc(uint8_t(v.format.compression), uint8_t(v.format.compression >> 8),
-                                uint8_t(v.format.compression >> 16), uint8_t(v.format.compression >> 24));
+        format.handler =
+            fourcc(uint8_t(v.format.compression), uint8_t(v.format.compression >> 8),
+                   uint8_t(v.format.compression >> 16), uint8_t(v.format.compression >> 24));
     }
 
     plan.micro_sec_per_frame = frame_period(in);
@@ -143,7 +175,8 @@ copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes, c
     plan.stride = dib_stride(format.width, format.bit_count);
     // Turned frames are made whole pictures, so their size is known before they are made.
     if (plan.flip && uint64_t(plan.stride) * format.height * frames > max_frame_data)
-        throw std::invalid_argument(std::to_string(frames) + " frames of " + std::to_string(plan.stride * format.height) +
+        throw std::invalid_argument(std::to_string(frames) + " frames of " +
+                                    std::to_string(plan.stride * format.height) +
                                     " bytes are more than this tool builds (1 GiB)");
     plan.luma = size_t(format.width) * format.height;
 
@@ -167,16 +200,19 @@ copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes, c
         } else {
             plan.initial_frames = fitting_initial_frames(plan.micro_sec_per_frame, suggested);
             if (plan.initial_frames != usual_initial_frames(plan.micro_sec_per_frame))
-                plan.sound_notes.push_back("the sound's lead cut to " + std::to_string(plan.initial_frames) +
+                plan.sound_notes.push_back("the sound's lead cut to " +
+                                           std::to_string(plan.initial_frames) +
                                            " frames, so that it fits a player's sound buffer");
         }
-        if (const std::string problem = lead_problem(plan.initial_frames, suggested); !problem.empty())
+        if (const std::string problem = lead_problem(plan.initial_frames, suggested);
+            !problem.empty())
             plan.sound_notes.push_back("warning: " + problem);
     }
     return plan;
 }
 
-stream copy_video_stream(const copy_plan& plan) {
+stream copy_video_stream(const copy_plan& plan)
+{
     stream video = video_stream(plan.format);
     video.extra_chunks = plan.extra_chunks;
     const bitmap_info_header original = plan.original;
@@ -187,7 +223,8 @@ stream copy_video_stream(const copy_plan& plan) {
     return video;
 }
 
-audio_format copy_audio_format(const copy_plan& plan) {
+audio_format copy_audio_format(const copy_plan& plan)
+{
     audio_format format;
     format.channels = plan.sound->channels;
     format.samples_per_sec = plan.sound->samples_per_sec;
@@ -196,15 +233,19 @@ audio_format copy_audio_format(const copy_plan& plan) {
     return format;
 }
 
-bytes copy_frame(const copy_plan& plan, bytes frame, bool& resized_any) {
-    if (plan.flip) frame = flipped(std::move(frame), plan.stride, plan.format.height, resized_any);
-    if (plan.swap_chroma) frame = chroma_swapped(std::move(frame), plan.luma, plan.luma / 16);
+bytes copy_frame(const copy_plan& plan, bytes frame, bool& resized_any)
+{
+    if (plan.flip)
+        frame = flipped(std::move(frame), plan.stride, plan.format.height, resized_any);
+    if (plan.swap_chroma)
+        frame = chroma_swapped(std::move(frame), plan.luma, plan.luma / 16);
     return frame;
 }
 
 }  // namespace rewrap_detail
 
-rewrap_result rewrap(const bytes& input, const rewrap_options& options) {
+rewrap_result rewrap(const bytes& input, const rewrap_options& options)
+{
     using namespace rewrap_detail;
     input_movie in = rewrap_detail::read_input_movie(input);
     const copy_plan plan =
@@ -219,11 +260,14 @@ rewrap_result rewrap(const bytes& input, const rewrap_options& options) {
     bool resized_any = false;
     for (rewrap_detail::input_frame& frame : in.video.frames) {
         record r;
-        for (bytes& change : frame.palette_changes) r.chunks.push_back(data_chunk(0, "pc", std::move(change)));
-        r.chunks.push_back(data_chunk(0, plan.type, copy_frame(plan, std::move(frame.data), resized_any)));
+        for (bytes& change : frame.palette_changes)
+            r.chunks.push_back(data_chunk(0, "pc", std::move(change)));
+        r.chunks.push_back(
+            data_chunk(0, plan.type, copy_frame(plan, std::move(frame.data), resized_any)));
         m.records.push_back(std::move(r));
     }
-    if (resized_any) result.notes.push_back("frames that were not whole pictures cut or filled to size");
+    if (resized_any)
+        result.notes.push_back("frames that were not whole pictures cut or filled to size");
     result.frames = uint32_t(m.records.size());
     result.notes.insert(result.notes.end(), plan.sound_notes.begin(), plan.sound_notes.end());
 

@@ -18,10 +18,12 @@ public:
     uint32_t compression() const override { return handler_.value(); }
     uint16_t bit_count() const override { return bytes_.bit_count(); }
     bool uses_palette() const override { return bytes_.uses_palette(); }
-    palette stream_colours(const frame_source& source) const override {
+    palette stream_colours(const frame_source& source) const override
+    {
         return bytes_.stream_colours(source);
     }
-    encoded_frame encode(const frame_source& source, size_t n) override {
+    encoded_frame encode(const frame_source& source, size_t n) override
+    {
         return bytes_.encode(source, n);
     }
 
