@@ -15,10 +15,8 @@ if [ "${1:-}" = --check ]; then
   # 77: the suite counts the check as skipped where clang-format 14 is missing.
   clang_format=$(command -v clang-format-14 || true)
   [ -n "$clang_format" ] || { echo "format.sh: clang-format-14 is not installed" >&2; exit 77; }
-  status=0
-  for file in "${files[@]}"; do
-    "$clang_format" --dry-run --Werror "$file" >/dev/null 2>&1 || { echo "$file"; status=1; }
-  done
-  exit $status
+  differing=$("$clang_format" --dry-run "${files[@]}" 2>&1 | grep -oE '^[^:]+:[0-9]+:[0-9]+: (warning|error):' | cut -d: -f1 | sort -u || true)
+  [ -z "$differing" ] || { echo "$differing"; exit 1; }
+  exit 0
 fi
 "$clang_format" -i "${files[@]}"
