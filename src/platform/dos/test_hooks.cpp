@@ -186,28 +186,29 @@ uint8_t video_mode = 0x03;
 
 // Frames drawn: console calls in mode 13h that find video memory changed since the last
 // one. A repeated compare stops at the first difference; the copy is made only then.
+constexpr uint16_t picture_bytes = screen_width * screen_height;
 uint8_t* last_screen = nullptr;
 uint32_t frames_drawn = 0;
 
 void count_drawn_frame()
 {
     if (last_screen == nullptr) {
-        const far_pointer block = far_alloc(64000);
+        const far_pointer block = far_alloc(picture_bytes);
         if (far_is_null(block))
             return;
         last_screen = far_bytes(block);
-        far_heap_paragraphs -= 4000;  // the report counts the program's blocks only
-        std::memset(last_screen, 0, 64000);
+        far_heap_paragraphs -= picture_bytes / 16;  // the report counts the program's blocks only
+        std::memset(last_screen, 0, picture_bytes);
     }
     const void* a = screen_memory;
     const void* b = last_screen;
-    uint32_t left = 16000;
+    uint32_t left = picture_bytes / 4;  // in doublewords
     asm volatile("addr32 repe cmpsl" : "+S"(a), "+D"(b), "+c"(left) : : "memory", "cc");
     if (left == 0 &&
         reinterpret_cast<const uint32_t*>(a)[-1] == reinterpret_cast<const uint32_t*>(b)[-1])
         return;
     ++frames_drawn;
-    std::memcpy(last_screen, screen_memory, 64000);
+    std::memcpy(last_screen, screen_memory, picture_bytes);
 }
 
 void capture_screen()
@@ -226,7 +227,7 @@ void capture_screen()
     for (uint8_t& value : dac)
         value = port_in(0x3C9);
     write_file(handle, dac, sizeof dac);
-    write_file(handle, screen_memory, 64000);
+    write_file(handle, screen_memory, picture_bytes);
     close_file(handle);
 }
 
