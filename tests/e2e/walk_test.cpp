@@ -10,6 +10,7 @@
 
 #include "make_movie/sound.h"
 
+#include "nested_lists.h"
 #include "test_movies.h"
 
 namespace {
@@ -228,21 +229,8 @@ TEST(walk, deep_nesting_ends_the_walk_like_a_truncation)
         ASSERT_NE(type_at, whole.end());
         const mm::bytes cut(whole.begin(), type_at + 4);
         mm::bytes deep = cut;
-        // Each list claims nearly 2 GiB, the most a size may say.
-        const uint8_t header[12] = {'L',
-                                    'I',
-                                    'S',
-                                    'T',
-                                    0xF0,
-                                    0xFF,
-                                    0xFF,
-                                    0x7F,
-                                    uint8_t(c.type[0]),
-                                    uint8_t(c.type[1]),
-                                    uint8_t(c.type[2]),
-                                    uint8_t(c.type[3])};
-        for (int level = 0; level < 150000; ++level)
-            deep.insert(deep.end(), header, header + 12);
+        const mm::bytes nesting = nested_list_headers(c.type, 150000);
+        deep.insert(deep.end(), nesting.begin(), nesting.end());
         deep.insert(deep.end(), type_at + 4, whole.end());
 
         auto arguments = [&](const std::string& name, const mm::bytes& data) {

@@ -18,6 +18,7 @@
 #include "make_movie/palette.h"
 #include "make_movie/sound.h"
 #include "make_movie/test_pattern.h"
+#include "nested_lists.h"
 #include "player_input.h"
 
 namespace fs = std::filesystem;
@@ -134,20 +135,8 @@ void write_player_seeds(const fs::path& folder)
         const auto type_at = std::search(whole.begin(), whole.end(), type, type + 4) + 4;
         std::vector<uint8_t> bytes{options, 0};
         bytes.insert(bytes.end(), whole.begin(), type_at);
-        const uint8_t header[12] = {'L',
-                                    'I',
-                                    'S',
-                                    'T',
-                                    0xF0,
-                                    0xFF,
-                                    0xFF,
-                                    0x7F,
-                                    uint8_t(type[0]),
-                                    uint8_t(type[1]),
-                                    uint8_t(type[2]),
-                                    uint8_t(type[3])};
-        for (int level = 0; level < 150000; ++level)
-            bytes.insert(bytes.end(), header, header + 12);
+        const std::vector<uint8_t> nesting = nested_list_headers(type, 150000);
+        bytes.insert(bytes.end(), nesting.begin(), nesting.end());
         bytes.insert(bytes.end(), type_at, whole.end());
         write_seed(folder / (std::string("deep-") + type), bytes);
     }

@@ -112,6 +112,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"trelumo_module_abi", "trelumo_open_terminal_view"}}),
     [](const testing::TestParamInfo<module_case>& info) { return std::string(info.param.name); });
 
+// trelumo_open_window of the SDL module in the build folder, or nullptr with the reason.
+decltype(&trelumo_open_window) built_window_opener(std::string* reason)
+{
+    const std::optional<player_module> module =
+        load_player_module(MODULE_FOLDER, TRELUMO_SDL_MODULE_FILE, reason);
+    if (!module)
+        return nullptr;
+    return reinterpret_cast<decltype(&trelumo_open_window)>(
+        player_module_symbol(*module, "trelumo_open_window", reason));
+}
+
 // The module's window shows the machine it was handed, on SDL's dummy driver, through the
 // player's side of its table.
 TEST(module_window, shows_the_machines_screen_through_its_dac)
@@ -119,11 +130,7 @@ TEST(module_window, shows_the_machines_screen_through_its_dac)
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     machine_boot(machine_config{});
     std::string reason;
-    const std::optional<player_module> module =
-        load_player_module(MODULE_FOLDER, TRELUMO_SDL_MODULE_FILE, &reason);
-    ASSERT_TRUE(module) << reason;
-    const auto open = reinterpret_cast<decltype(&trelumo_open_window)>(
-        player_module_symbol(*module, "trelumo_open_window", &reason));
+    const auto open = built_window_opener(&reason);
     ASSERT_NE(open, nullptr) << reason;
     const front_end_host host = machine_front_end_host();
     window_settings settings;
@@ -164,11 +171,7 @@ TEST(module_window, that_cannot_open_gives_its_reason)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::string reason;
-    const std::optional<player_module> module =
-        load_player_module(MODULE_FOLDER, TRELUMO_SDL_MODULE_FILE, &reason);
-    ASSERT_TRUE(module) << reason;
-    const auto open = reinterpret_cast<decltype(&trelumo_open_window)>(
-        player_module_symbol(*module, "trelumo_open_window", &reason));
+    const auto open = built_window_opener(&reason);
     ASSERT_NE(open, nullptr) << reason;
     const front_end_host host = machine_front_end_host();
     window_settings settings;

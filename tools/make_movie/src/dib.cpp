@@ -29,6 +29,22 @@ bytes bottom_up_rows(const Picture& picture, unsigned bits_per_pixel, PutPixel p
 
 }  // namespace
 
+bool is_dib_depth(unsigned bits_per_pixel)
+{
+    switch (bits_per_pixel) {
+    case 1:
+    case 2:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+        return true;
+    default:
+        return false;
+    }
+}
+
 size_t dib_stride(uint32_t width, unsigned bits_per_pixel)
 {
     size_t row_bits = size_t(width) * bits_per_pixel;

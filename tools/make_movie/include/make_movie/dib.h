@@ -12,6 +12,9 @@ namespace make_movie {
 // The encoders throw std::invalid_argument for a picture whose pixel count is not width x
 // height.
 
+// 1, 2, 4, 8, 16, 24 or 32: the depths an uncompressed frame may have.
+bool is_dib_depth(unsigned bits_per_pixel);
+
 // Bytes from one stored row to the next.
 size_t dib_stride(uint32_t width, unsigned bits_per_pixel);
 

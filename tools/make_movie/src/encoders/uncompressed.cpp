@@ -39,20 +39,10 @@ palette small_palette(unsigned bits_per_pixel)
 
 uncompressed_encoder::uncompressed_encoder(uint16_t bit_count) : bit_count_(bit_count)
 {
-    switch (bit_count) {
-    case 1:
-    case 2:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-        return;
-    default:
+    if (!is_dib_depth(bit_count))
         throw std::invalid_argument(
             "uncompressed frames have 1, 2, 4, 8, 16, 24 or 32 bits a pixel, not " +
             std::to_string(bit_count));
-    }
 }
 
 uint32_t uncompressed_encoder::compression() const { return bi_rgb; }

@@ -43,18 +43,7 @@ bool is_code(const input_video& v, const char* text)
 
 bool is_uncompressed(const input_video& v)
 {
-    switch (v.format.bit_count) {
-    case 1:
-    case 2:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-        return v.format.compression == bi_rgb;
-    default:
-        return false;
-    }
+    return is_dib_depth(v.format.bit_count) && v.format.compression == bi_rgb;
 }
 
 // Top-down rows turned bottom-up; a frame that is not whole rows is cut or filled with
