@@ -47,6 +47,7 @@ dos_result run_dos(const dos_folder& folder, const dos_options& options)
     player_options run;
     if (options.cycles > 0)
         run.arguments.push_back("--cycles=" + std::to_string(options.cycles));
+    run.arguments.push_back("--irq=" + std::to_string(options.irq));
     run.arguments.push_back("--timeout=" +
                             std::to_string(static_cast<int>(options.timeout_seconds)));
     run.arguments.push_back("TRELUMO_REPORT=C:\\REPORT.TXT");

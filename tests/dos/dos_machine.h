@@ -44,6 +44,7 @@ struct dos_options {
     std::string keys;                    // TRELUMO_KEYS; empty: none
     bool shots = false;
     int cycles = 0;  // 0: as fast as DOSBox goes
+    int irq = 5;     // the card's interrupt line, and BLASTER's
     double timeout_seconds = 60;
 };
 

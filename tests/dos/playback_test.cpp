@@ -63,6 +63,8 @@ void expect_machine_as_found(const std::map<std::string, std::string>& report)
     EXPECT_EQ(report.at("dsp_playing"), "no");
 }
 
+// On line 5, and on line 2, which an AT carries on line 9 of the slave controller and its
+// BIOS passes on to the line 2 vector.
 TEST(dos_sound, paced_movie_hands_the_card_every_byte_and_leaves_the_machine_as_found)
 {
     const std::string why = dos_unavailable_reason();
@@ -72,21 +74,26 @@ TEST(dos_sound, paced_movie_hands_the_card_every_byte_and_leaves_the_machine_as_
     make_pattern_movie(folder, "MOVIE.AVI",
                        {"--frames=30", "--fps=15", "--width=160", "--height=120", "--codec=msvc",
                         "--sound=tones"});
-    dos_options options;
-    options.arguments = {"MOVIE.AVI"};
-    options.shots = true;
-    const dos_result dos = run_dos(folder, options);
-    const host_result host = run_host(folder, {"MOVIE.AVI"}, "");
-    ASSERT_FALSE(dos.run.timed_out);
-    EXPECT_EQ(dos.run.exit_code, 0);
-    EXPECT_EQ(dos.run.standard_output, host.run.standard_output);
-    EXPECT_EQ(dos.report.at("audio_bytes"), host.machine.at("audio_bytes"));
-    EXPECT_NE(dos.report.at("audio_bytes"), "0");
-    expect_machine_as_found(dos.report);
-    // Paced, frames may be dropped on either machine; the first screen is never late.
-    ASSERT_FALSE(dos.screens.empty());
-    ASSERT_FALSE(host.screens.empty());
-    EXPECT_EQ(dos.screens.size(), host.screens.size());
+    for (const int line : {5, 2}) {
+        SCOPED_TRACE(testing::Message() << "line " << line);
+        dos_options options;
+        options.arguments = {"MOVIE.AVI"};
+        options.shots = true;
+        options.irq = line;
+        const dos_result dos = run_dos(folder, options);
+        const host_result host =
+            run_host(folder, {"--card=A220 I" + std::to_string(line) + " D1", "MOVIE.AVI"}, "");
+        ASSERT_FALSE(dos.run.timed_out);
+        EXPECT_EQ(dos.run.exit_code, 0);
+        EXPECT_EQ(dos.run.standard_output, host.run.standard_output);
+        EXPECT_EQ(dos.report.at("audio_bytes"), host.machine.at("audio_bytes"));
+        EXPECT_NE(dos.report.at("audio_bytes"), "0");
+        expect_machine_as_found(dos.report);
+        // Paced, frames may be dropped on either machine; the first screen is never late.
+        ASSERT_FALSE(dos.screens.empty());
+        ASSERT_FALSE(host.screens.empty());
+        EXPECT_EQ(dos.screens.size(), host.screens.size());
+    }
 }
 
 TEST(dos_sound, escape_during_sound_stops_the_card_and_leaves_the_machine_as_found)

@@ -52,7 +52,7 @@ TEST_F(interrupts, boot_state)
 {
     EXPECT_TRUE(machine_interrupt_flag());
     EXPECT_EQ(port_in(0x21), 0xB8);
-    EXPECT_EQ(port_in(0xA1), 0x8F);
+    EXPECT_EQ(port_in(0xA1), 0x8D) << "line 9 open, for cards on the bus's line 2";
     EXPECT_TRUE(machine_vectors_changed().empty());
     EXPECT_EQ(port_in(0x330), 0xFF) << "an unclaimed port floats high";
 }
@@ -138,7 +138,7 @@ TEST_F(interrupts, a_slave_line_cascades_through_master_line_2)
     EXPECT_TRUE(served.empty()) << "line 10 is masked on the slave at boot";
     EXPECT_EQ(machine_pic().requests.master & 0x04, 0) << "a masked slave line raises no cascade";
     port_out(0x21, 0xB8 | 0x04);
-    port_out(0xA1, 0x8F & ~0x04);
+    port_out(0xA1, 0x8D & ~0x04);
     current_drive();
     EXPECT_TRUE(served.empty()) << "the cascade line is masked on the master";
     EXPECT_EQ(machine_pic().requests.master & 0x04, 0x04);

@@ -27,7 +27,9 @@ public:
 class pic_pair : public port_device {
 public:
     static constexpr uint8_t master_boot_mask = 0xB8;
-    static constexpr uint8_t slave_boot_mask = 0x8F;
+    // The BIOS leaves line 9 open on the slave: cards built for the PC's line 2 raise line
+    // 9 on an AT, and its vector 71h handler passes them on to vector 0Ah.
+    static constexpr uint8_t slave_boot_mask = 0x8D;
     static constexpr uint8_t master_vector_base = 0x08;
     static constexpr uint8_t slave_vector_base = 0x70;
     static constexpr int cascade_line = 2;
