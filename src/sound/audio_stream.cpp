@@ -31,6 +31,10 @@ uint32_t half_room() { return audio_stream.audio_buffer_size + spare_bytes; }
 // waiting with the card's line masked.
 void wait_for_block_end()
 {
+    // Before the first block the count register holds whatever was last written to it (the
+    // power-on self test leaves 0000h): nothing to wait for.
+    if (!audio_stream.block_started)
+        return;
     uint16_t count = sb_dma_count_ack();
     uint32_t since = clock_ms();
     while (count != block_done) {
@@ -50,13 +54,11 @@ void wait_for_block_end()
 void mask_card_line() { sb_pic_enable_irq(sb_state.irq, 0); }
 void unmask_card_line() { sb_pic_enable_irq(sb_state.irq, 1); }
 
-// The main line's hand-over. Once a block has started the stream is past its priming, and
-// every later half is handed over full; a half of empty chunks starts nothing and the
-// priming goes on.
+// The main line's hand-over. From the first one on, the stream is past its priming and
+// every later half is handed over full, even when this one held only empty chunks.
 void hand_over()
 {
-    if (audio_stream.fill_bytes != 0)
-        audio_stream.submit_threshold = audio_stream.chunks_per_buffer;
+    audio_stream.submit_threshold = audio_stream.chunks_per_buffer;
     submit_audio_block();
 }
 
@@ -135,11 +137,14 @@ void close_audio_stream()
 bool serves_audio_chunk(const char* fourcc)
 {
     const audio_stream_record& a = audio_stream;
-    return !a.stream_opened || (fourcc[0] == a.served_stream[0] && fourcc[1] == a.served_stream[1]);
+    return a.audio_streams < 2 ||
+           (fourcc[0] == a.served_stream[0] && fourcc[1] == a.served_stream[1]);
 }
 
 void open_audio_stream(uint16_t stream_number)
 {
+    if (audio_stream.audio_streams < 0xFFFF)
+        ++audio_stream.audio_streams;
     // A second audio stream would install the handler over itself: only the first plays.
     if (audio_stream.stream_opened)
         return;
@@ -220,6 +225,7 @@ void submit_audio_block()
         return;
     }
     sb_start_dma(a.audio_buffer_phys[a.fill_half], a.fill_bytes);
+    a.block_started = 1;
     a.fill_bytes = 0;
     a.fill_chunks = 0;
     a.fill_half = static_cast<uint16_t>(1 - a.fill_half);

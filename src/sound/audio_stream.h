@@ -26,8 +26,14 @@ struct audio_stream_record {
     uint16_t fill_bytes;
     uint16_t fill_chunks;
     uint16_t queue_busy;
-    // Only the first audio stream is served: its number, as the two characters that open
-    // its chunks' FOURCC, and whether its format chunk is still to come.
+    // Set once the first block has been started: until then no transfer can be moving,
+    // whatever the DMA channel's count register holds.
+    uint16_t block_started;
+    // The audio stream headers met. With one, every 'wb' chunk is its sound, whatever
+    // number it carries; with more, only the first stream is served: its number, as the
+    // two characters that open its chunks' FOURCC, and whether its format chunk is still
+    // to come.
+    uint16_t audio_streams;
     uint16_t stream_opened;
     uint16_t format_pending;
     char served_stream[2];
@@ -40,7 +46,8 @@ extern audio_stream_record audio_stream;
 // audio stream of a movie is served.
 void open_audio_stream(uint16_t stream_number);
 void read_audio_format(movie_file* file, uint32_t length);
-// Whether a 'wb' chunk belongs to the stream being served.
+// Whether a 'wb' chunk belongs to the stream being served: any one when the movie has a
+// single audio stream, the first stream's when it has several.
 bool serves_audio_chunk(const char* fourcc);
 void queue_audio_chunk(movie_file* file, uint32_t length);
 void submit_audio_block();

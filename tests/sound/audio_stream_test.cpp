@@ -201,16 +201,21 @@ TEST(audio_queue, chunks_that_do_not_fit_are_never_written_beyond_the_half)
     EXPECT_EQ(f.blocks().size(), 1u);
 }
 
-TEST(audio_queue, half_of_empty_chunks_starts_no_block)
+// The first hand-over ends the priming even when its half held only empty chunks: the
+// threshold becomes a full half of 6 chunks.
+TEST(audio_queue, half_of_empty_chunks_starts_no_block_and_ends_the_priming)
 {
     stream_fixture f(1470, 2);
     f.queue(0);
     f.queue(0);  // the threshold: a block of 0 bytes cannot be sent
     EXPECT_TRUE(f.blocks().empty());
     EXPECT_EQ(audio_stream.fill_chunks, 0);
+    EXPECT_EQ(audio_stream.submit_threshold, audio_stream.chunks_per_buffer);
+    for (int i = 0; i < 5; ++i)
+        f.queue(100);
+    EXPECT_TRUE(f.blocks().empty());
     f.queue(100);
-    f.queue(100);
-    EXPECT_EQ(f.blocks(), (std::vector<uint32_t>{200}));
+    EXPECT_EQ(f.blocks(), (std::vector<uint32_t>{600}));
 }
 
 TEST(audio_format, short_long_and_odd_chunks_stay_in_step)
