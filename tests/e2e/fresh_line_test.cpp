@@ -62,6 +62,10 @@ TEST(fresh_line, on_a_terminal_only_when_the_program_left_the_line_open)
 {
     const std::string movie = write_movie("fresh-line", palette_movie(16, 16, 1)).string();
     const std::string absent = (scratch_folder("fresh-line-absent") / "absent.avi").string();
+    make_movie::movie with_component = palette_movie(16, 16, 1);
+    with_component.extras.push_back(
+        {make_movie::place::after_hdrl, make_movie::chunk("ABCD", {1, 2, 3})});
+    const std::string component = write_movie("fresh-line-component", with_component).string();
     struct line_case {
         const char* name;
         std::vector<std::string> arguments;
@@ -77,6 +81,13 @@ TEST(fresh_line, on_a_terminal_only_when_the_program_left_the_line_open)
          "16x16x256 1 frames (0:00) , codec 'Full Frame'\n",
          0},
         {"the last character of playback", {"--keys=enter", movie}, " ", " \n", 0},
+        // A change to text mode between two messages (03h to 03h here) starts a fresh line
+        // on a terminal, where it stands for the screen DOS clears; a pipe gets no byte more.
+        {"a mode change between two messages",
+         {"--keys=enter", component},
+         "component 'ABCD' detected ...unexpected component ...",
+         "component 'ABCD' detected ...\nunexpected component ...\n",
+         5},
         // The fresh line comes before the host's hint.
         {"an error message",
          {absent},

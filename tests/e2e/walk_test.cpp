@@ -59,7 +59,7 @@ TEST(walk, structural_errors_and_their_messages)
                  m.extras.push_back({mm::place::after_hdrl, mm::chunk("ABCD", {1, 2, 3})});
              });
          },
-         "component 'ABCD' detected ...\nunexpected component ...", 5},
+         "component 'ABCD' detected ...unexpected component ...", 5},
         {"a top-level INFO list",
          [] {
              return movie_bytes([](mm::movie& m) {

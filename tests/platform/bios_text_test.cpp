@@ -162,7 +162,9 @@ TEST(text_mode_console, writes_handles_to_the_host_streams_in_call_order)
     EXPECT_EQ(screen_memory[0], 0) << "text mode draws nothing";
 }
 
-TEST(text_mode_console, a_change_to_text_mode_ends_an_open_line_on_its_own_stream)
+// Captured streams are files: they get exactly the program's bytes at every mode change
+// (the fresh line a terminal gets is tested through a pseudo-terminal, in fresh_line_test).
+TEST(text_mode_console, a_change_to_text_mode_adds_nothing_to_a_file)
 {
     machine_boot(simulated_config());
     testing::internal::CaptureStdout();
@@ -177,8 +179,8 @@ TEST(text_mode_console, a_change_to_text_mode_ends_an_open_line_on_its_own_strea
     console_write(1, "drawn", 5);
     set_video_mode(0x03);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "done\nopen ...\n");
-    EXPECT_EQ(err, "err\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "done\nopen ...");
+    EXPECT_EQ(err, "err");
 }
 
 TEST(text_mode_console, emit_char_goes_to_standard_output_in_mode_13h_too)

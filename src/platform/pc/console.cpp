@@ -1,6 +1,4 @@
 // DOS console output: handles 1 and 2, the cursor, and single characters.
-#include "platform/pc/console.h"
-
 #include <cstdio>
 
 #include <unistd.h>
@@ -26,17 +24,14 @@ void write_to_host(std::FILE* stream, const char* bytes, size_t length)
 
 }  // namespace
 
-void start_fresh_host_line()
-{
-    if (std::FILE* stream = pc().open_host_line)
-        write_to_host(stream, "\n", 1);
-}
-
+// A mode set clears a PC's text screen; the host's terminal is never cleared, so a change
+// to text mode ends the line the text left open instead, when that line stands on a
+// terminal.
 void machine_end_open_line_on_terminal()
 {
     std::FILE* stream = pc().open_host_line;
     if (stream != nullptr && isatty(fileno(stream)))
-        start_fresh_host_line();
+        write_to_host(stream, "\n", 1);
 }
 
 void console_write(int handle, const char* text, uint32_t length)

@@ -1,8 +1,8 @@
 // Interrupt 10h: the video mode and the DAC.
 #include <cstring>
 
-#include "platform/pc/console.h"
 #include "platform/pc/cpu.h"
+#include "platform/pc/machine.h"
 #include "platform/pc/machine_state.h"
 #include "platform/pc/memory.h"
 #include "platform/platform.h"
@@ -24,7 +24,7 @@ void set_video_mode(uint8_t mode)
         m.capture_screen();
     m.video_mode = to;
     if (to != 0x13)
-        start_fresh_host_line();
+        machine_end_open_line_on_terminal();
     if (to == 0x13 && !(mode & keep_memory_bit))
         std::memset(screen_memory, 0, video_window_bytes);
     m.text.home();
