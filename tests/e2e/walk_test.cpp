@@ -307,6 +307,41 @@ TEST(walk, a_movie_from_a_pipe_plays_as_from_the_file)
     }
 }
 
+// Without --keys, standard input is the keyboard, but never when it is the movie itself:
+// the movie's bytes are not keys. Whatever name the movie is given, piped or redirected
+// from the file, the demo plays every picture and the final wait gets Enter at the end.
+TEST(walk, the_movie_on_standard_input_is_never_the_keyboard)
+{
+    const std::string demo = DEMO_MOVIE;
+    auto recorded = [&](const std::string& name, const std::string& command) {
+        const auto folder = scratch_folder(name);
+        player_options options;
+        options.arguments = {"-c", command, demo, player_binary(), "--record=" + folder.string()};
+        options.standard_input = name == "piped" ? read_text(demo) : "";
+        const player_run run = run_program("/bin/sh", options);
+        EXPECT_FALSE(run.timed_out);
+        EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+        return std::vector<std::string>{run.standard_output, read_text(folder / "screens.tsv"),
+                                        read_text(folder / "audio.wav")};
+    };
+    const auto scripted = recorded("scripted", "exec \"$1\" \"$2\" --keys=enter@100000 \"$0\"");
+    EXPECT_NE(scripted[1].find("screen-000092.png"), std::string::npos) << "every picture";
+    const struct {
+        const char* name;
+        const char* command;
+    } cases[] = {
+        {"piped", "exec \"$1\" \"$2\" /dev/stdin"},
+        {"redirected", "exec \"$1\" \"$2\" /dev/stdin < \"$0\""},
+        {"redirected, /dev/fd/0", "exec \"$1\" \"$2\" /dev/fd/0 < \"$0\""},
+        {"redirected, /proc/self/fd/0", "exec \"$1\" \"$2\" /proc/self/fd/0 < \"$0\""},
+        {"redirected, named by its path", "exec \"$1\" \"$2\" \"$0\" < \"$0\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(recorded(c.name, c.command) == scripted);
+    }
+}
+
 // A movie of nearly 2 GiB whose 'movi' list holds nothing but zeros: the walk reads it
 // eight bytes at a time for minutes, and the program asks for no key all the while. A
 // signal from outside ends the run at once, the machine shut down, with 128 + its number.

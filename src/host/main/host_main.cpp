@@ -15,6 +15,7 @@
 #include "host/front_ends/front_end_modules.h"
 #include "host/main/escape_hatch.h"
 #include "host/main/host_keys.h"
+#include "host/main/key_input.h"
 #include "host/main/program_environment.h"
 #include "host/movie/movie_hints.h"
 #include "host/movie/rewrapped_movie.h"
@@ -257,10 +258,8 @@ int host_main(int argc, char** argv, program_entry entry)
     }
     host_key_source* keys = nullptr;
     if (!options.keys) {
-        // A terminal gives its keys one at a time and unechoed, as a PC keyboard does.
-        const bool terminal = terminal_raw_input(STDIN_FILENO);
-        auto source = std::make_unique<host_key_source>(
-            session.screen.get(), terminal_key_reader(STDIN_FILENO, terminal));
+        auto source =
+            std::make_unique<host_key_source>(session.screen.get(), open_key_input(movie));
         keys = source.get();
         machine_set_key_source(std::move(source));
     }

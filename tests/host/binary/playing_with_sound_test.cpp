@@ -126,4 +126,52 @@ TEST(playing_with_sound, in_a_terminal_the_picture_moves_all_through_and_the_sou
     expect_the_whole_sound(played_file);
 }
 
+// The demo with its sound chunks numbered "00wb" (as some writers number a movie's only
+// track), piped into the player, as `cat movie | trelumo /dev/stdin` plays it: the bytes of
+// the movie are never taken for keys, every 'wb' chunk is the sound, and the key that ends
+// the final wait comes from the terminal the player runs in.
+TEST(playing_with_sound, a_piped_movie_whose_track_is_numbered_00_plays_whole_in_a_terminal)
+{
+    if (!tool_exists("tmux"))
+        GTEST_SKIP() << "tmux is not installed";
+    const std::filesystem::path folder = scratch_folder("piped-with-sound");
+    std::vector<uint8_t> movie = read_bytes(DEMO_MOVIE);
+    std::function<void(const riff_test::parsed_chunk&)> renumber =
+        [&](const riff_test::parsed_chunk& list) {
+            for (const riff_test::parsed_chunk& c : list.children) {
+                if (c.is_list())
+                    renumber(c);
+                else if (c.id == "01wb")
+                    movie[c.offset + 1] = '0';
+            }
+        };
+    renumber(riff_test::parse(movie).root);
+    write_bytes(folder / "movie.avi", movie);
+    const std::filesystem::path played_file = folder / "played.raw";
+    std::ofstream(folder / "run.sh")
+        << "cat '" << (folder / "movie.avi").string()
+        << "' | SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" << played_file.string() << "' '"
+        << TRELUMO_BINARY << "' --video=terminal --audio=device /dev/stdin"
+        << "\necho \"exit=$?\"\nsleep 60\n";
+    const tmux_session terminal(100, 30, {"sh", (folder / "run.sh").string()});
+    ASSERT_TRUE(terminal.started());
+    const auto deadline = steady::now() + std::chrono::seconds(20);
+    while (!terminal.alternate_screen() && steady::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(terminal.alternate_screen()) << terminal.screen();
+
+    const looks seen = watch_the_middle([&] { return terminal.screen_with_colours(); });
+    EXPECT_GE(seen.taken, 2);
+    EXPECT_EQ(seen.unchanged, 0) << "of " << seen.taken << " looks at the terminal";
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_TRUE(terminal.alternate_screen()) << "the last picture waits for a key";
+    terminal.send_keys({"Enter"});
+    const auto ended = steady::now() + std::chrono::seconds(20);
+    while (terminal.screen().find("exit=") == std::string::npos && steady::now() < ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(terminal.screen().find("exit=0"), std::string::npos) << terminal.screen();
+    expect_the_whole_sound(played_file);
+}
+
 }  // namespace
