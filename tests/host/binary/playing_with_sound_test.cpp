@@ -96,16 +96,15 @@ TEST(playing_with_sound, in_a_window_the_picture_moves_all_through_and_the_sound
     expect_the_whole_sound(folder / "played.raw");
 }
 
-TEST(playing_with_sound, in_a_terminal_the_picture_moves_all_through_and_the_sound_is_whole)
+// Runs `command` (the player with the terminal view, its sound on SDL's disk device into
+// `played_file`) in tmux and plays it as a person at the terminal would: the picture moves
+// all through, the last one waits for a key, Enter ends it, and the sound was whole.
+void play_in_a_terminal(const std::filesystem::path& folder, const std::string& command,
+                        const std::filesystem::path& played_file)
 {
-    if (!tool_exists("tmux"))
-        GTEST_SKIP() << "tmux is not installed";
-    const std::filesystem::path folder = scratch_folder("terminal-with-sound");
-    const std::filesystem::path played_file = folder / "played.raw";
     std::ofstream(folder / "run.sh")
-        << "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" << played_file.string() << "' '"
-        << TRELUMO_BINARY << "' --video=terminal --audio=device '" << DEMO_MOVIE
-        << "'\necho \"exit=$?\"\nsleep 60\n";
+        << "export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" << played_file.string() << "'\n"
+        << command << "\necho \"exit=$?\"\nsleep 60\n";
     const tmux_session terminal(100, 30, {"sh", (folder / "run.sh").string()});
     ASSERT_TRUE(terminal.started());
     const auto deadline = steady::now() + std::chrono::seconds(20);
@@ -118,12 +117,24 @@ TEST(playing_with_sound, in_a_terminal_the_picture_moves_all_through_and_the_sou
     EXPECT_EQ(seen.unchanged, 0) << "of " << seen.taken << " looks at the terminal";
 
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_TRUE(terminal.alternate_screen()) << "the last picture waits for a key";
     terminal.send_keys({"Enter"});
     const auto ended = steady::now() + std::chrono::seconds(20);
     while (terminal.screen().find("exit=") == std::string::npos && steady::now() < ended)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_NE(terminal.screen().find("exit=0"), std::string::npos) << terminal.screen();
     expect_the_whole_sound(played_file);
+}
+
+TEST(playing_with_sound, in_a_terminal_the_picture_moves_all_through_and_the_sound_is_whole)
+{
+    if (!tool_exists("tmux"))
+        GTEST_SKIP() << "tmux is not installed";
+    const std::filesystem::path folder = scratch_folder("terminal-with-sound");
+    play_in_a_terminal(folder,
+                       std::string("'") + TRELUMO_BINARY + "' --video=terminal --audio=device '" +
+                           DEMO_MOVIE + "'",
+                       folder / "played.raw");
 }
 
 // The demo with its sound chunks numbered "00wb" (as some writers number a movie's only
@@ -147,31 +158,10 @@ TEST(playing_with_sound, a_piped_movie_whose_track_is_numbered_00_plays_whole_in
         };
     renumber(riff_test::parse(movie).root);
     write_bytes(folder / "movie.avi", movie);
-    const std::filesystem::path played_file = folder / "played.raw";
-    std::ofstream(folder / "run.sh")
-        << "cat '" << (folder / "movie.avi").string()
-        << "' | SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" << played_file.string() << "' '"
-        << TRELUMO_BINARY << "' --video=terminal --audio=device /dev/stdin"
-        << "\necho \"exit=$?\"\nsleep 60\n";
-    const tmux_session terminal(100, 30, {"sh", (folder / "run.sh").string()});
-    ASSERT_TRUE(terminal.started());
-    const auto deadline = steady::now() + std::chrono::seconds(20);
-    while (!terminal.alternate_screen() && steady::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(terminal.alternate_screen()) << terminal.screen();
-
-    const looks seen = watch_the_middle([&] { return terminal.screen_with_colours(); });
-    EXPECT_GE(seen.taken, 2);
-    EXPECT_EQ(seen.unchanged, 0) << "of " << seen.taken << " looks at the terminal";
-
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    EXPECT_TRUE(terminal.alternate_screen()) << "the last picture waits for a key";
-    terminal.send_keys({"Enter"});
-    const auto ended = steady::now() + std::chrono::seconds(20);
-    while (terminal.screen().find("exit=") == std::string::npos && steady::now() < ended)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_NE(terminal.screen().find("exit=0"), std::string::npos) << terminal.screen();
-    expect_the_whole_sound(played_file);
+    play_in_a_terminal(folder,
+                       "cat '" + (folder / "movie.avi").string() + "' | '" + TRELUMO_BINARY +
+                           "' --video=terminal --audio=device /dev/stdin",
+                       folder / "played.raw");
 }
 
 }  // namespace
