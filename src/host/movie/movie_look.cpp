@@ -186,10 +186,16 @@ private:
 movie_look look_at_movie(const std::string& path, bool past_refused_lists)
 {
     movie_look look;
-    // A pipe or a device was read by the player already: reading it again would wait for a
-    // writer or take other bytes. The name may lead elsewhere by now, so the look opens it
-    // without waiting (a FIFO with no writer opens at once under O_NONBLOCK) and reads only
-    // what the descriptor shows to be a regular file.
+    // A pipe or a device was read by the player already: opening it again would wait for a
+    // writer, let a waiting one in or take other bytes, so only a regular file is looked at.
+    // The name may change between the look at it and the open: the open cannot wait (a FIFO
+    // with no writer opens at once under O_NONBLOCK), and only a descriptor that fstat finds
+    // to be a regular file is read.
+    struct stat kind {};
+    if (stat(path.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode) && !S_ISDIR(kind.st_mode)) {
+        look.opened = true;
+        return look;
+    }
     errno = 0;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {

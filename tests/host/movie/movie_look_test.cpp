@@ -11,7 +11,6 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
-#include <optional>
 #include <thread>
 
 #include "host/movie/movie_look.h"
@@ -47,7 +46,7 @@ enum class name_is { a_file, a_fifo, a_file_then_a_fifo };
 struct look_case {
     const char* name;
     name_is kind;
-    std::optional<bool> riff_avi;  // none: either
+    bool riff_avi;
 };
 
 // Runs the look; a look still waiting after a while is let go by a writer opening the FIFO
@@ -82,9 +81,7 @@ TEST(movie_look, never_waits_on_a_name_that_is_or_becomes_a_fifo)
     const look_case cases[] = {
         {"a regular file", name_is::a_file, true},
         {"a FIFO", name_is::a_fifo, false},
-        // Whether the file is read depends on whether the look opens it before the swap or
-        // after; either way it must not wait.
-        {"a file that becomes a FIFO after its first stat", name_is::a_file_then_a_fifo, {}},
+        {"a file that becomes a FIFO after its first stat", name_is::a_file_then_a_fifo, false},
     };
     for (const look_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -100,9 +97,7 @@ TEST(movie_look, never_waits_on_a_name_that_is_or_becomes_a_fifo)
         fifo_after_stat = nullptr;
         EXPECT_FALSE(let_go) << "the look waited for a writer";
         EXPECT_TRUE(look.opened) << look.open_error;
-        if (c.riff_avi) {
-            EXPECT_EQ(look.riff_avi, *c.riff_avi);
-        }
+        EXPECT_EQ(look.riff_avi, c.riff_avi);
     }
 }
 
