@@ -13,8 +13,9 @@ namespace {
 constexpr char installed_module_folder[] = "../lib/trelumo";
 
 // The folder holding `file`: the executable's own (a build tree), else the one modules are
-// installed in; the executable's when it is in neither, for the message that it is missing.
-std::filesystem::path module_folder(const std::filesystem::path& program, const char* file)
+// installed in; nothing, with both places named in `reason`, when it is in neither.
+std::optional<std::filesystem::path> module_folder(const std::filesystem::path& program,
+                                                   const char* file, std::string* reason)
 {
     std::error_code error;
     if (std::filesystem::is_regular_file(program / file, error))
@@ -22,7 +23,8 @@ std::filesystem::path module_folder(const std::filesystem::path& program, const 
     const std::filesystem::path installed = (program / installed_module_folder).lexically_normal();
     if (std::filesystem::is_regular_file(installed / file, error))
         return installed;
-    return program;
+    *reason = std::string("no ") + file + " in " + program.string() + " or " + installed.string();
+    return std::nullopt;
 }
 
 // The entry point `name` of `file`, beside the executable or where it is installed, as a
@@ -33,8 +35,10 @@ Function* module_entry(const char* file, const char* name, std::string* reason)
     const std::filesystem::path program = program_folder(reason);
     if (program.empty())
         return nullptr;
-    const std::filesystem::path folder = module_folder(program, file);
-    const std::optional<player_module> module = load_player_module(folder, file, reason);
+    const std::optional<std::filesystem::path> folder = module_folder(program, file, reason);
+    if (!folder)
+        return nullptr;
+    const std::optional<player_module> module = load_player_module(*folder, file, reason);
     if (!module)
         return nullptr;
     return reinterpret_cast<Function*>(player_module_symbol(*module, name, reason));

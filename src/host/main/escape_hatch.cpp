@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 
+#include "host/main/ending_signals.h"
 #include "host/main/host_keys.h"
 #include "host/terminal/terminal_state.h"
 #include "platform/platform.h"
@@ -33,9 +34,7 @@ void on_signal(int signal_number)
         pending_signal = signal_number;
         return;
     }
-    terminal_restore();
-    std::signal(signal_number, SIG_DFL);
-    raise(signal_number);
+    end_by_signal(signal_number);
 }
 
 }  // namespace
@@ -47,8 +46,7 @@ void escape_hatch_install()
         struct sigaction action {};
         action.sa_handler = on_signal;
         sigemptyset(&action.sa_mask);
-        for (int blocked : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT})
-            sigaddset(&action.sa_mask, blocked);
+        add_terminal_signals(&action.sa_mask);
         sigaction(signal_number, &action, nullptr);
     }
 }

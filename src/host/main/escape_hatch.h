@@ -10,9 +10,9 @@
 
 class host_key_source;
 
-// Takes over SIGINT, SIGTERM and SIGHUP (after terminal_install_restore). A second signal
-// before the first has been acted on, or one during the shutdown, ends the process at once
-// by the signal, with the terminal put back.
+// Takes over SIGINT, SIGTERM and SIGHUP. A second signal before the first has been acted
+// on, or one during the shutdown, ends the process at once by the signal, with the terminal
+// put back and the partial files removed (end_by_signal).
 void escape_hatch_install();
 // From the first shutdown step on, nothing more is started by the hatch.
 void escape_hatch_disarm();

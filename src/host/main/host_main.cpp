@@ -13,6 +13,7 @@
 
 #include "host/front_ends/front_end.h"
 #include "host/front_ends/front_end_modules.h"
+#include "host/main/ending_signals.h"
 #include "host/main/escape_hatch.h"
 #include "host/main/host_keys.h"
 #include "host/main/key_input.h"
@@ -220,6 +221,7 @@ int host_main(int argc, char** argv, program_entry entry)
     }
 
     terminal_install_restore();
+    ending_signals_install();
     escape_hatch_install();
     std::string video_note;
     session.screen = open_front_end(options.record_dir ? video_choice::none : options.video,

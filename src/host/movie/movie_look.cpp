@@ -5,7 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -184,25 +186,38 @@ private:
 movie_look look_at_movie(const std::string& path, bool past_refused_lists)
 {
     movie_look look;
-    // A pipe or a device was read by the player already: opening it again would wait for
-    // a writer or take other bytes. Only a regular file is looked at.
+    // A pipe or a device was read by the player already: opening it again would wait for a
+    // writer, let a waiting one in or take other bytes, so only a regular file is looked at.
+    // The name may change between the look at it and the open: the open cannot wait (a FIFO
+    // with no writer opens at once under O_NONBLOCK), and only a descriptor that fstat finds
+    // to be a regular file is read.
     struct stat kind {};
     if (stat(path.c_str(), &kind) == 0 && !S_ISREG(kind.st_mode) && !S_ISDIR(kind.st_mode)) {
         look.opened = true;
         return look;
     }
     errno = 0;
-    std::unique_ptr<std::FILE, closer> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
         look.open_error = std::strerror(errno);
         return look;
     }
     struct stat status {};
-    if (fstat(fileno(file.get()), &status) != 0 || S_ISDIR(status.st_mode)) {
-        look.open_error = std::strerror(EISDIR);
+    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        look.open_error = std::strerror(S_ISDIR(status.st_mode) ? EISDIR : errno);
+        ::close(fd);
         return look;
     }
     look.opened = true;
+    if (!S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return look;
+    }
+    std::unique_ptr<std::FILE, closer> file(::fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+        return look;
+    }
     walker(file.get(), look, past_refused_lists).walk();
     return look;
 }

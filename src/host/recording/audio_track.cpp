@@ -23,7 +23,7 @@ void audio_track::play(const uint8_t* samples, size_t count, uint64_t start_us)
         return;
     if (!writer_) {
         format_fixed_ = true;
-        writer_ = wav_writer::create(path_, rate_, channels_, &error_);
+        writer_ = wav_writer::create(file_, rate_, channels_, &error_);
         if (!writer_)
             return;
     }

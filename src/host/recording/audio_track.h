@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -19,7 +18,7 @@ public:
     // Until the card announces one: its rate after power-on, mono.
     static constexpr uint32_t default_rate = 8000;
 
-    explicit audio_track(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit audio_track(folder_entry file) : file_(std::move(file)) {}
 
     void set_format(uint32_t sample_rate, int channels) override;
     void play(const uint8_t* samples, size_t count, uint64_t start_us) override;
@@ -32,7 +31,7 @@ private:
     uint64_t frame_bytes() const { return static_cast<uint64_t>(channels_); }
     double bytes_per_us() const { return double(rate_) * channels_ / 1e6; }
 
-    std::filesystem::path path_;
+    folder_entry file_;
     bool format_fixed_ = false;
     uint32_t rate_ = default_rate;
     int channels_ = 1;

@@ -23,10 +23,10 @@ void on_png_warning(png_structp, png_const_charp) {}
 
 }  // namespace
 
-bool write_indexed_png(const std::string& path, int width, int height, const uint8_t* pixels,
+bool write_indexed_png(const folder_entry& entry, int width, int height, const uint8_t* pixels,
                        const std::array<uint8_t, 768>& palette, std::string* error)
 {
-    std::FILE* file = create_new_file(path, error);
+    std::FILE* file = create_new_file(entry, error);
     if (file == nullptr)
         return false;
     png_structp png =
@@ -35,7 +35,7 @@ bool write_indexed_png(const std::string& path, int width, int height, const uin
     if (info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
         std::fclose(file);
-        std::remove(path.c_str());
+        remove_file(entry);
         *error = "out of memory";
         return false;
     }
@@ -44,7 +44,7 @@ bool write_indexed_png(const std::string& path, int width, int height, const uin
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         std::fclose(file);
-        std::remove(path.c_str());
+        remove_file(entry);
         return false;
     }
     png_init_io(png, file);
@@ -63,7 +63,7 @@ bool write_indexed_png(const std::string& path, int width, int height, const uin
     png_destroy_write_struct(&png, &info);
     if (std::fclose(file) != 0) {
         *error = std::strerror(errno);
-        std::remove(path.c_str());
+        remove_file(entry);
         return false;
     }
     return true;

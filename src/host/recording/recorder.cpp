@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <system_error>
 
 #include "host/pictures/screen_picture.h"
 #include "host/recording/machine_report_text.h"
@@ -29,27 +28,22 @@ std::string screen_file_name(uint64_t index)
     return name;
 }
 
-bool write_whole_file(const std::filesystem::path& path, const std::string& text,
-                      std::string* error)
+bool write_whole_file(const folder_entry& file, const std::string& text, std::string* error)
 {
     // Written beside and renamed into place, so a reader never sees half a report.
-    std::filesystem::path partial = path;
-    partial += ".partial";
-    std::FILE* file = create_partial_file(partial, error);
-    if (file == nullptr)
+    const folder_entry partial(file.folder, file.name + ".partial");
+    std::FILE* stream = create_partial_file(partial, error);
+    if (stream == nullptr)
         return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     const int saved_errno = errno;
-    if (std::fclose(file) != 0 || !written) {
+    if (std::fclose(stream) != 0 || !written) {
         *error = std::strerror(written ? errno : saved_errno);
-        std::remove(partial.c_str());
+        remove_file(partial);
         return false;
     }
-    std::error_code renamed;
-    std::filesystem::rename(partial, path, renamed);
-    if (renamed) {
-        *error = renamed.message();
-        std::remove(partial.c_str());
+    if (!rename_in_folder(partial, file.name, error)) {
+        remove_file(partial);
         return false;
     }
     return true;
@@ -67,7 +61,7 @@ std::unique_ptr<recorder> recorder::open(const std::filesystem::path& dir, std::
         return nullptr;
     const std::filesystem::path list = dir / "screens.tsv";
     std::string reason;
-    std::FILE* screens = create_new_file(list, &reason);
+    std::FILE* screens = create_new_file(lock->entry("screens.tsv"), &reason);
     if (screens == nullptr) {
         *error = "cannot write '" + list.string() + "': " + reason;
         return nullptr;
@@ -107,7 +101,7 @@ void recorder::capture(uint64_t index)
     const std::string name = screen_file_name(index);
     const std::filesystem::path path = dir_ / name;
     std::string error;
-    if (!write_indexed_png(path.string(), screen_width, screen_height, screen_memory,
+    if (!write_indexed_png(lock_->entry(name), screen_width, screen_height, screen_memory,
                            widened_palette(machine_dac()), &error))
         report_capture_failure(path.string(), error);
     // The row stands even when its picture could not be written: the capture was taken,
@@ -126,6 +120,7 @@ void recorder::finish(int exit_code)
     if (!audio_.finish(&error))
         report_failure((dir_ / "audio.wav").string(), error);
     const std::filesystem::path path = dir_ / "machine.txt";
-    if (!write_whole_file(path, format_machine_report(machine_report_now(), exit_code), &error))
+    if (!write_whole_file(lock_->entry("machine.txt"),
+                          format_machine_report(machine_report_now(), exit_code), &error))
         report_failure(path.string(), error);
 }

@@ -33,7 +33,7 @@ private:
         : dir_(std::move(dir)),
           lock_(std::move(lock)),
           screens_(screens),
-          audio_(dir_ / "audio.wav")
+          audio_(lock_->entry("audio.wav"))
     {
     }
     void report_failure(const std::string& what, const std::string& reason);

@@ -6,7 +6,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -27,22 +26,20 @@ void put_u32(uint8_t* at, uint32_t value)
 
 }  // namespace
 
-std::unique_ptr<wav_writer> wav_writer::create(const std::filesystem::path& path,
-                                               uint32_t sample_rate, int channels,
-                                               std::string* error)
+std::unique_ptr<wav_writer> wav_writer::create(const folder_entry& target, uint32_t sample_rate,
+                                               int channels, std::string* error)
 {
-    std::filesystem::path partial = path;
-    partial += ".partial";
+    const folder_entry partial(target.folder, target.name + ".partial");
     std::FILE* file = create_partial_file(partial, error);
     if (file == nullptr)
         return nullptr;
     std::unique_ptr<wav_writer> writer(
-        new wav_writer(path, std::move(partial), file, sample_rate, channels == 2 ? 2 : 1));
+        new wav_writer(target, partial, file, sample_rate, channels == 2 ? 2 : 1));
     if (!writer->write_header()) {
         *error = writer->error_;
         std::fclose(writer->file_);
         writer->file_ = nullptr;
-        std::remove(writer->partial_.c_str());
+        remove_file(writer->partial_);
         return nullptr;
     }
     return writer;
@@ -153,15 +150,12 @@ bool wav_writer::finish(std::string* error)
     if (!closed)
         fail(std::strerror(errno));
     if (!written || !closed) {
-        std::remove(partial_.c_str());
+        remove_file(partial_);
         *error = error_;
         return false;
     }
-    std::error_code renamed;
-    std::filesystem::rename(partial_, path_, renamed);
-    if (renamed) {
-        std::remove(partial_.c_str());
-        *error = renamed.message();
+    if (!rename_in_folder(partial_, target_.name, error)) {
+        remove_file(partial_);
         return false;
     }
     if (!error_.empty()) {

@@ -6,9 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
+
+#include "host/recording/record_files.h"
 
 class wav_writer {
 public:
@@ -17,9 +18,8 @@ public:
     static constexpr uint64_t max_data_bytes = 0xFFFFFFFFull - 36 - 1;
 
     // nullptr with the reason in `error` when the file cannot be made.
-    static std::unique_ptr<wav_writer> create(const std::filesystem::path& path,
-                                              uint32_t sample_rate, int channels,
-                                              std::string* error);
+    static std::unique_ptr<wav_writer> create(const folder_entry& file, uint32_t sample_rate,
+                                              int channels, std::string* error);
     ~wav_writer();
     wav_writer(const wav_writer&) = delete;
     wav_writer& operator=(const wav_writer&) = delete;
@@ -37,9 +37,9 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    wav_writer(std::filesystem::path path, std::filesystem::path partial, std::FILE* file,
-               uint32_t sample_rate, int channels)
-        : path_(std::move(path)),
+    wav_writer(folder_entry target, folder_entry partial, std::FILE* file, uint32_t sample_rate,
+               int channels)
+        : target_(std::move(target)),
           partial_(std::move(partial)),
           file_(file),
           sample_rate_(sample_rate),
@@ -50,8 +50,8 @@ private:
     bool write_header();
     void fail(const std::string& reason);
 
-    std::filesystem::path path_;
-    std::filesystem::path partial_;
+    folder_entry target_;
+    folder_entry partial_;
     std::FILE* file_;
     uint32_t sample_rate_;
     int channels_;

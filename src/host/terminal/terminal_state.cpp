@@ -66,48 +66,6 @@ void take_up_again()
     }
 }
 
-void on_ending_signal(int signal_number)
-{
-    restore_now();
-    std::signal(signal_number, SIG_DFL);
-    // Delivered when the handler returns, now with the default action.
-    raise(signal_number);
-}
-
-constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-// What each crash signal did before ours (a sanitizer's report, say), indexed by signal.
-struct sigaction earlier_crash_action[NSIG];
-
-// A crash may be a stack overflow, so this runs on the alternate stack. The terminal is put
-// back, then the earlier action takes over: a fault of the program itself (si_code > 0)
-// comes again as the handler returns and meets that action with its own context; a signal
-// sent or raised is raised again.
-void on_crash(int signal_number, siginfo_t* info, void*)
-{
-    restore_now();
-    struct sigaction earlier = earlier_crash_action[signal_number];
-    if (earlier.sa_handler == SIG_IGN)
-        earlier.sa_handler = SIG_DFL;
-    sigaction(signal_number, &earlier, nullptr);
-    if (info == nullptr || info->si_code <= 0)
-        raise(signal_number);
-}
-
-// The alternate stack the crash handler runs on, unless the process has one already (the
-// address sanitizer sets up its own). Room for a sanitizer's report too.
-void ensure_alternate_stack()
-{
-    stack_t current{};
-    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE))
-        return;
-    constexpr size_t size = 256 * 1024;
-    static char* room = new char[size];
-    stack_t ours{};
-    ours.ss_sp = room;
-    ours.ss_size = size;
-    sigaltstack(&ours, nullptr);
-}
-
 void on_stop(int)
 {
     restore_now();
@@ -132,9 +90,7 @@ void install(int signal_number, void (*handler)(int))
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    // A handler of one of these must not be interrupted by another halfway through.
-    for (int blocked : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT})
-        sigaddset(&action.sa_mask, blocked);
+    add_terminal_signals(&action.sa_mask);
     sigaction(signal_number, &action, nullptr);
 }
 
@@ -197,18 +153,12 @@ void terminal_install_restore()
         return;
     installed = true;
     std::atexit(terminal_restore);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
-        install(signal_number, on_ending_signal);
-    ensure_alternate_stack();
-    for (int signal_number : crash_signals) {
-        struct sigaction action {};
-        action.sa_sigaction = on_crash;
-        action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-        sigemptyset(&action.sa_mask);
-        for (int blocked : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT})
-            sigaddset(&action.sa_mask, blocked);
-        sigaction(signal_number, &action, &earlier_crash_action[signal_number]);
-    }
     install(SIGTSTP, on_stop);
     install(SIGCONT, on_continue);
+}
+
+void add_terminal_signals(sigset_t* mask)
+{
+    for (int blocked : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT})
+        sigaddset(mask, blocked);
 }

@@ -2,6 +2,8 @@
 // process_exit, exit(), and the signals that end or stop the process.
 #pragma once
 
+#include <csignal>
+
 // Keys byte by byte without echo, Ctrl-C and Ctrl-Z as bytes rather than signals, Enter
 // as CR; output is processed as before, so the player's line feeds still start a line.
 // False, changing nothing, when `fd` is not a terminal.
@@ -19,9 +21,11 @@ int terminal_screen_renewals();
 // Undoes all of the above that is in force. Safe in a signal handler and when repeated.
 void terminal_restore();
 
-// terminal_restore at exit() and on SIGINT, SIGTERM, SIGHUP, SIGQUIT and the signals of a
-// crash, after which the process dies by the signal as it would have; SIGTSTP stops it
-// with the terminal put back, and SIGCONT takes the player's settings up again. The crash
-// handler runs on an alternate signal stack (a stack overflow still restores) and then
-// hands the signal to the action installed before it (a sanitizer's report) or the default.
+// terminal_restore at exit(); SIGTSTP stops the process with the terminal put back, and
+// SIGCONT takes the player's settings up again. The signals that end the process put it
+// back too (host/main/ending_signals.h).
 void terminal_install_restore();
+
+// The signals whose handlers change the terminal, to be blocked in each of those handlers so
+// that none is interrupted halfway by another.
+void add_terminal_signals(sigset_t* mask);

@@ -19,17 +19,24 @@ struct loading_case {
     bool beside_its_modules;  // false: the binary alone in a folder
     std::vector<std::string> host_options;
     std::map<std::string, std::string> environment;
-    std::string standard_error;  // a pattern; "{folder}" stands for the binary's folder
+    // A pattern; "{folder}" stands for the binary's folder, "{installed}" for the folder an
+    // installed binary's modules are in (../lib/trelumo from it).
+    std::string standard_error;
     std::vector<const char*> loaded;
     std::vector<const char*> not_loaded;
 };
 
-std::regex with_folder(std::string pattern, const std::string& folder)
+std::regex with_folders(std::string pattern, const std::filesystem::path& binary_folder)
 {
-    const std::string quoted =
-        std::regex_replace(folder, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
-    for (size_t at; (at = pattern.find("{folder}")) != std::string::npos;)
-        pattern.replace(at, 8, quoted);
+    const auto quoted = [](const std::filesystem::path& folder) {
+        return std::regex_replace(folder.string(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    };
+    const std::pair<std::string, std::filesystem::path> names[] = {
+        {"{folder}", binary_folder},
+        {"{installed}", (binary_folder / "../lib/trelumo").lexically_normal()}};
+    for (const auto& [name, folder] : names)
+        for (size_t at; (at = pattern.find(name)) != std::string::npos;)
+            pattern.replace(at, name.size(), quoted(folder));
     return std::regex(pattern);
 }
 
@@ -76,8 +83,7 @@ TEST_P(module_loading, maps_a_front_ends_libraries_only_when_it_is_opened)
                               (folder / "stderr").string());
     ASSERT_EQ(player.wait(60), std::optional<int>(0)) << read_text(folder / "stderr");
     const std::string said = read_text(folder / "stderr");
-    EXPECT_TRUE(
-        std::regex_match(said, with_folder(c.standard_error, binary.parent_path().string())))
+    EXPECT_TRUE(std::regex_match(said, with_folders(c.standard_error, binary.parent_path())))
         << said;
 
     const std::string log = loader_log(folder);
@@ -122,10 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             {"--video=window", "--audio=device"},
             {{"DISPLAY", ":79"}},
-            "trelumo: cannot open a window \\({folder}/trelumo-sdl\\.so is missing\\); showing no "
-            "picture\n"
-            "trelumo: cannot open the audio device \\({folder}/trelumo-sdl\\.so is missing\\); "
-            "playing no sound\n",
+            "trelumo: cannot open a window \\(no trelumo-sdl\\.so in {folder} or {installed}\\); "
+            "showing no picture\n"
+            "trelumo: cannot open the audio device \\(no trelumo-sdl\\.so in {folder} or "
+            "{installed}\\); playing no sound\n",
             {},
             {"libSDL2"}},
         loading_case{
@@ -141,9 +147,9 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      {},
                      {{"DISPLAY", ":79"}},
-                     "trelumo: cannot open a window \\({folder}/trelumo-sdl\\.so is missing\\); "
-                     "the movie plays "
-                     "without a picture \\(--record=DIR records its screens\\)\n",
+                     "trelumo: cannot open a window \\(no trelumo-sdl\\.so in {folder} or "
+                     "{installed}\\); the movie plays without a picture \\(--record=DIR records "
+                     "its screens\\)\n",
                      {},
                      {"libSDL2"}}),
     [](const testing::TestParamInfo<loading_case>& info) { return std::string(info.param.name); });

@@ -65,18 +65,14 @@ std::set<std::string> words_of(const std::string& text)
     return words;
 }
 
-enum class ending {
-    escape_at_the_final_wait,
-    ctrl_c_while_playing,
-    sigterm_while_playing,
-    sighup_while_playing
-};
+enum class ending { escape_at_the_final_wait, ctrl_c_while_playing, signal_while_playing };
 
 struct ending_case {
     const char* name;
     ending how;
     int frames;
-    const char* exit_line;  // what the shell says of the player's end
+    const char* exit_line;  // what the shell says of the player's end; none: 128 + the signal's
+    int signal_number = 0;  // for a signal sent from outside
 };
 
 class terminal_view : public testing::TestWithParam<ending_case> {};
@@ -92,13 +88,17 @@ TEST_P(terminal_view, draws_the_picture_in_the_alternate_screen_and_gives_the_te
         make_movie::to_bytes(front_movies::picture_movie(160, 120, c.frames, 15, false).movie));
     // Afterwards the script shows how the player ended, the terminal's settings, and that a
     // line typed there is echoed and read as a line.
-    std::ofstream(folder / "run.sh") << "'" TRELUMO_BINARY "' --audio=none --video=terminal '"
-                                     << (folder / "movie.avi").string() << "'\n"
-                                     << "echo \"exit=$?\"\n"
-                                     << "stty -a\n"
-                                     << "read line\n"
-                                     << "echo \"typed=$line\"\n"
-                                     << "sleep 60\n";
+    // The player starts with every signal at its default, as from a login shell, and a
+    // signal that dumps core writes none.
+    std::ofstream(folder / "run.sh")
+        << "ulimit -c 0\n"
+        << "env --default-signal '" TRELUMO_BINARY "' --audio=none --video=terminal '"
+        << (folder / "movie.avi").string() << "'\n"
+        << "echo \"exit=$?\"\n"
+        << "stty -a\n"
+        << "read line\n"
+        << "echo \"typed=$line\"\n"
+        << "sleep 60\n";
     const tmux_session terminal(100, 30, {"sh", (folder / "run.sh").string()});
     ASSERT_TRUE(terminal.started());
 
@@ -116,18 +116,19 @@ TEST_P(terminal_view, draws_the_picture_in_the_alternate_screen_and_gives_the_te
     case ending::ctrl_c_while_playing:
         terminal.send_keys({"C-c"});
         break;
-    case ending::sigterm_while_playing:
-    case ending::sighup_while_playing: {
+    case ending::signal_while_playing: {
         const int pid = player_pid(terminal);
         ASSERT_GT(pid, 0);
-        ASSERT_EQ(kill(pid, c.how == ending::sigterm_while_playing ? SIGTERM : SIGHUP), 0);
+        ASSERT_EQ(kill(pid, c.signal_number), 0);
         break;
     }
     }
     ASSERT_TRUE(eventually([&] { return terminal.screen().find("exit=") != std::string::npos; }))
         << terminal.screen();
     const std::string after = terminal.screen();
-    EXPECT_NE(after.find(c.exit_line), std::string::npos) << after;
+    const std::string exit_line =
+        c.exit_line != nullptr ? c.exit_line : "exit=" + std::to_string(128 + c.signal_number);
+    EXPECT_NE(after.find(exit_line), std::string::npos) << after;
     EXPECT_FALSE(terminal.alternate_screen());
     EXPECT_TRUE(terminal.cursor_visible());
     const std::set<std::string> settings = words_of(after);
@@ -191,8 +192,17 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ending_case{"escape_at_the_final_wait", ending::escape_at_the_final_wait, 4, "exit=0"},
         ending_case{"ctrl_c_while_playing", ending::ctrl_c_while_playing, 600, "exit=0"},
-        ending_case{"sigterm_while_playing", ending::sigterm_while_playing, 600, "exit=143"},
-        ending_case{"sighup_while_playing", ending::sighup_while_playing, 600, "exit=129"}),
+        // The escape hatch's: the run ends in order, with 128 + the signal's number.
+        ending_case{"sigterm_while_playing", ending::signal_while_playing, 600, nullptr, SIGTERM},
+        ending_case{"sighup_while_playing", ending::signal_while_playing, 600, nullptr, SIGHUP},
+        // The others end the process by their default action, the terminal put back first.
+        ending_case{"sigpipe_while_playing", ending::signal_while_playing, 600, nullptr, SIGPIPE},
+        ending_case{"sigusr1_while_playing", ending::signal_while_playing, 600, nullptr, SIGUSR1},
+        ending_case{"sigalrm_while_playing", ending::signal_while_playing, 600, nullptr, SIGALRM},
+        ending_case{"sigquit_while_playing", ending::signal_while_playing, 600, nullptr, SIGQUIT},
+        ending_case{"sigxcpu_while_playing", ending::signal_while_playing, 600, nullptr, SIGXCPU},
+        ending_case{"real_time_signal_while_playing", ending::signal_while_playing, 600, nullptr,
+                    SIGRTMIN}),
     [](const testing::TestParamInfo<ending_case>& info) { return std::string(info.param.name); });
 
 }  // namespace

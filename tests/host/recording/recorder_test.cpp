@@ -13,6 +13,7 @@
 
 #include "host/main/host_main.h"
 #include "host/recording/png_writer.h"
+#include "host/recording/recorder.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "png_file.h"
@@ -167,6 +168,40 @@ TEST_F(recording, a_reused_folder_loses_its_old_recording_and_no_link_is_followe
     EXPECT_EQ(read_text(dir_ / "screen-1.png"), "old");
 }
 
+// The folder renamed and a link to another put in its place while the run records: every
+// file still goes into the folder that was locked, and nothing reaches the link's target.
+TEST_F(recording, a_folder_swapped_for_a_link_while_recording_gets_nothing_through_the_link)
+{
+    const fs::path elsewhere = base_ / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "machine.txt") << "precious";
+    std::string error;
+    const auto rec = recorder::open(dir_, &error);
+    ASSERT_TRUE(rec) << error;
+    machine_boot(machine_config{});
+    const uint8_t bytes[] = {1, 2, 3};
+    rec->capture(1);
+    rec->audio()->play(bytes, 3, 0);  // audio.wav.partial is made now
+
+    const fs::path moved = base_ / "moved";
+    fs::rename(dir_, moved);
+    fs::create_directory_symlink(elsewhere, dir_);
+    rec->capture(2);
+    rec->audio()->play(bytes, 3, 1000);
+    rec->finish(0);
+
+    EXPECT_FALSE(rec->failed());
+    std::vector<std::string> there;
+    for (const auto& entry : fs::directory_iterator(elsewhere))
+        there.push_back(entry.path().filename().string());
+    EXPECT_EQ(there, std::vector<std::string>{"machine.txt"});
+    EXPECT_EQ(read_text(elsewhere / "machine.txt"), "precious");
+    for (const char* name :
+         {"screens.tsv", "screen-000001.png", "screen-000002.png", "audio.wav", "machine.txt"})
+        EXPECT_TRUE(fs::is_regular_file(moved / name)) << name;
+    EXPECT_FALSE(fs::exists(moved / "audio.wav.partial"));
+}
+
 TEST_F(recording, a_folder_another_run_records_into_is_refused)
 {
     fs::create_directories(dir_);
@@ -194,7 +229,8 @@ TEST(png_writer, leaves_no_file_when_it_fails)
     std::array<uint8_t, 768> palette{};
     const uint8_t pixels[4] = {0, 1, 2, 3};
     std::string error;
-    EXPECT_FALSE(write_indexed_png("/nonexistent-dir/x.png", 2, 2, pixels, palette, &error));
+    EXPECT_FALSE(
+        write_indexed_png(fs::path("/nonexistent-dir/x.png"), 2, 2, pixels, palette, &error));
     EXPECT_NE(error, "");
 }
 

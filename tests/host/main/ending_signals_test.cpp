@@ -1,5 +1,6 @@
-// The terminal put back when the player crashes: on a stack overflow too, and with the
-// crash then handed on to whatever handled it before (a sanitizer, or the default action).
+// The signals that end the player: the terminal put back and the recording's partial files
+// removed whichever it is, then death by the signal. A crash on a stack overflow too, and
+// then handed on to whatever handled it before (a sanitizer, or the default action).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,11 +10,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "host/main/ending_signals.h"
+#include "host/recording/record_files.h"
 #include "host/terminal/terminal_state.h"
+#include "test_files.h"
 
 namespace {
 
@@ -77,6 +84,7 @@ private:
 void take_the_terminal(const pseudo_terminal& terminal)
 {
     terminal_install_restore();
+    ending_signals_install();
     terminal_raw_input(terminal.slave());
     terminal_enter_alternate_screen(terminal.slave());
 }
@@ -109,6 +117,51 @@ void expect_put_back(const pseudo_terminal& terminal, tcflag_t before)
     const std::string shown = terminal.output();
     EXPECT_NE(shown.find("\x1b[?1049h"), std::string::npos);
     EXPECT_NE(shown.find("\x1b[?25h\x1b[?1049l"), std::string::npos) << "the alternate screen left";
+}
+
+TEST(ending_signal, puts_the_terminal_back_removes_the_partial_files_and_dies_by_it)
+{
+    struct signal_case {
+        const char* name;
+        int number;
+    };
+    const signal_case cases[] = {
+        {"SIGPIPE", SIGPIPE}, {"SIGUSR1", SIGUSR1},     {"SIGUSR2", SIGUSR2},
+        {"SIGALRM", SIGALRM}, {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF},
+        {"SIGXCPU", SIGXCPU}, {"SIGQUIT", SIGQUIT},     {"SIGTRAP", SIGTRAP},
+        {"SIGABRT", SIGABRT}, {"SIGRTMIN", SIGRTMIN},   {"SIGRTMAX", SIGRTMAX},
+    };
+    for (const signal_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path dir = scratch_folder("ending-signal");
+        pseudo_terminal terminal;
+        ASSERT_TRUE(terminal.ok());
+        const tcflag_t before = terminal.local_flags();
+        const auto run = [&] {
+            const rlimit no_core{0, 0};
+            setrlimit(RLIMIT_CORE, &no_core);
+            // As a shell starts the player: a signal ignored by whatever ran the tests is
+            // not one the player takes over.
+            struct sigaction now {};
+            if (sigaction(c.number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN)
+                signal(c.number, SIG_DFL);
+            take_the_terminal(terminal);
+            static record_folder_lock folder;
+            std::string error;
+            if (!folder.take(dir, &error) ||
+                !create_partial_file(folder.entry("audio.wav.partial"), &error) ||
+                !create_partial_file(folder.entry("machine.txt.partial"), &error) ||
+                !create_new_file(folder.entry("screens.tsv"), &error))
+                _exit(90);
+            kill(getpid(), c.number);
+            _exit(91);  // the signal did not end the process
+        };
+        EXPECT_EXIT(run(), testing::KilledBySignal(c.number), "");
+        expect_put_back(terminal, before);
+        EXPECT_FALSE(std::filesystem::exists(dir / "audio.wav.partial"));
+        EXPECT_FALSE(std::filesystem::exists(dir / "machine.txt.partial"));
+        EXPECT_TRUE(std::filesystem::exists(dir / "screens.tsv")) << "a finished file stays";
+    }
 }
 
 TEST(terminal_crash, a_stack_overflow_still_puts_the_terminal_back)
