@@ -44,8 +44,7 @@ void canvas_screen::present()
     // little-endian 0xAABBGGRR. The scaler keeps each byte's channel where it is.
     xrgb_palette palette = widen_dac(dac_bytes(machine_dac()));
     for (uint32_t& colour : palette)
-        colour = 0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) |
-                 (colour >> 16 & 0xFFu);
+        colour = 0xFF000000u | (colour & 0xFFu) << 16 | (colour & 0xFF00u) | (colour >> 16 & 0xFFu);
     screen_to_xrgb(screen_memory, palette, screen_.data());
     const pixel_rect place = letterbox(canvas_);
     if (place.width != scaler_.size().width || place.height != scaler_.size().height)
@@ -54,6 +53,6 @@ void canvas_screen::present()
                     static_cast<size_t>(place.height > 0 ? place.height : 0) * 4);
     if (!picture_.empty())
         scaler_.scale(screen_.data(), picture_.data(), place.width * 4);
-    page_present(reinterpret_cast<const uint8_t*>(screen_.data()), picture_.data(), place.x, place.y, place.width,
-                 place.height);
+    page_present(reinterpret_cast<const uint8_t*>(screen_.data()), picture_.data(), place.x,
+                 place.y, place.width, place.height);
 }

@@ -8,7 +8,8 @@
 bool page_movie::fill(uint64_t offset, size_t count)
 {
     const uint64_t left = offset < size_ ? size_ - offset : 0;
-    const size_t want = static_cast<size_t>(std::min<uint64_t>(std::max(count, window_bytes), left));
+    const size_t want =
+        static_cast<size_t>(std::min<uint64_t>(std::max(count, window_bytes), left));
     window_.resize(want);
     window_offset_ = offset;
     size_t got = 0;
@@ -27,8 +28,8 @@ size_t page_movie::read_at(uint64_t offset, void* to, size_t count)
 {
     if (count == 0 || offset >= size_)
         return 0;
-    const bool inside = offset >= window_offset_ &&
-                        offset + count <= window_offset_ + window_.size();
+    const bool inside =
+        offset >= window_offset_ && offset + count <= window_offset_ + window_.size();
     if (!inside && !fill(offset, count))
         return 0;
     const size_t from = static_cast<size_t>(offset - window_offset_);

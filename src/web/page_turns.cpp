@@ -15,9 +15,9 @@ constexpr uint64_t stretched_timer_us = 4'000;
 
 uint64_t now_us()
 {
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                     steady::now().time_since_epoch())
-                                     .count());
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(steady::now().time_since_epoch())
+            .count());
 }
 
 uint64_t schedule_us = 0;

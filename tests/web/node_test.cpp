@@ -111,17 +111,20 @@ TEST_P(web_player_in_node, records_what_the_desktop_player_records)
     player_options host;
     host.arguments = {"--record=" + host_folder.string(), std::string("--keys=") + c.keys,
                       movie.string()};
-    host.arguments.insert(host.arguments.end(), c.player_options.begin(),
-                          c.player_options.end());
+    host.arguments.insert(host.arguments.end(), c.player_options.begin(), c.player_options.end());
     const player_run desktop = run_player(host);
 
     player_options node;
     // The page serves the movie under the name the player is given: here the same path.
-    node.arguments = {RUN_IN_NODE, WEB_FOLDER, node_folder.string(),
-                      fs::exists(movie) ? movie.string() : "-", "--", "--time=simulated",
-                      std::string("--keys=") + c.keys, movie.string()};
-    node.arguments.insert(node.arguments.end(), c.player_options.begin(),
-                          c.player_options.end());
+    node.arguments = {RUN_IN_NODE,
+                      WEB_FOLDER,
+                      node_folder.string(),
+                      fs::exists(movie) ? movie.string() : "-",
+                      "--",
+                      "--time=simulated",
+                      std::string("--keys=") + c.keys,
+                      movie.string()};
+    node.arguments.insert(node.arguments.end(), c.player_options.begin(), c.player_options.end());
     const player_run web = run_program("node", node);
 
     EXPECT_EQ(web.exit_code, desktop.exit_code) << web.standard_error;
@@ -165,8 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
     movies, web_player_in_node,
     testing::Values(
         web_case{"demo", {}, {}},
-        web_case{"dib8_palette_change", with({"--codec=dib", "--depth=8", "--palette-change=4",
-                                              "--sound=tones", "--sound-rate=11025"}),
+        web_case{"dib8_palette_change",
+                 with({"--codec=dib", "--depth=8", "--palette-change=4", "--sound=tones",
+                       "--sound-rate=11025"}),
                  {}},
         web_case{"dib16", with({"--codec=dib", "--depth=16"}), {}},
         web_case{"dib24_dither", with({"--codec=dib", "--depth=24"}), {"-dither"}},
@@ -177,10 +181,11 @@ INSTANTIATE_TEST_SUITE_P(
         web_case{"rle8", with({"--codec=rle", "--sound=tones"}), {}},
         web_case{"yvu9", with({"--codec=yvu9"}), {}},
         web_case{"notice", with({"--codec=other", "--handler=cvid"}), {}},
-        web_case{"fast_shell", with({"--codec=msvc", "--depth=8", "--sound=tones"}),
-                 {"-fast", "-shell"}, "x"},
-        web_case{"escape", with({"--codec=msvc", "--depth=8", "--sound=tones"}), {},
-                 "esc@20"},
+        web_case{"fast_shell",
+                 with({"--codec=msvc", "--depth=8", "--sound=tones"}),
+                 {"-fast", "-shell"},
+                 "x"},
+        web_case{"escape", with({"--codec=msvc", "--depth=8", "--sound=tones"}), {}, "esc@20"},
         web_case{"info", {}, {"-info"}},
         web_case{"not_a_movie", {"text:this is not a movie at all"}, {}},
         web_case{"no_file", {"none"}, {}},

@@ -1,0 +1,218 @@
+#!/usr/bin/python3
+"""The web page in headless Chromium, in real time, served by scripts/serve-web:
+
+- the demo from a served file (?movie=demo.avi): the screen sampled every 250 ms from 1 s
+  to 5 s differs each time from the sample before and is each time one of the desktop
+  player's recorded screens of the demo; ESC ends it, exit code 0;
+- the demo again, dropped as a File, without reloading the page: it plays to its end and
+  every byte the card played reached the WebAudio output (as many as the desktop
+  player's card played); Enter ends it, exit code 0;
+- a file that is no movie, dropped: the console shows the desktop player's message and
+  the page exit code 5.
+
+    page_test.py WEB_FOLDER PLAYER SERVE_WEB
+
+Exits 77 (skipped) when Chromium, its driver or Selenium is missing. With
+TRELUMO_WEB_SCREENSHOT=FILE a screenshot of the page playing the demo is kept there.
+"""
+import base64
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+
+def skip(reason):
+    print(f"skipped: {reason}")
+    sys.exit(SKIP)
+
+
+try:
+    from PIL import Image
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+except ImportError as missing:
+    skip(f"{missing.name} is not installed (scripts/setup.sh installs python3-selenium, python3-pil)")
+
+web_folder, player, serve_web = (os.path.abspath(a) for a in sys.argv[1:4])
+chromium = shutil.which("chromium")
+chromedriver = shutil.which("chromedriver")
+if not chromium or not chromedriver:
+    skip("chromium or chromium-driver is not installed")
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print(f"FAILED: {message}")
+    return condition
+
+
+def recorded_screens(movie, folder):
+    """The desktop player's screens of a whole run (RGB bytes) and its machine report."""
+    subprocess.run([player, f"--record={folder}", "--keys=enter", movie], check=True,
+                   stdout=subprocess.DEVNULL, timeout=120)
+    screens = set()
+    with open(os.path.join(folder, "screens.tsv")) as rows:
+        next(rows)
+        for row in rows:
+            name = row.rstrip("\n").split("\t")[-1]
+            screens.add(Image.open(os.path.join(folder, name)).convert("RGB").tobytes())
+    report = dict(line.rstrip("\n").split("=", 1) for line in open(os.path.join(folder, "machine.txt")))
+    return screens, report
+
+
+def start_server():
+    server = subprocess.Popen([serve_web, "--port=0", web_folder], stdout=subprocess.PIPE, text=True)
+    line = server.stdout.readline()
+    address = line.split(" at ")[-1].split("?")[0].strip()
+    return server, address
+
+
+def start_browser(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--autoplay-policy=no-user-gesture-required", "--window-size=1000,1100",
+                 f"--user-data-dir={profile}"]:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    return webdriver.Chrome(service=Service(chromedriver), options=options)
+
+
+def wait_for(driver, script, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if driver.execute_script(script):
+            return True
+        time.sleep(0.05)
+    check(False, f"timed out waiting for {what}")
+    return False
+
+
+SHOWN_SCREEN = """
+const s = trelumoPage.lastScreen;
+if (!s) return null;
+let rgb = "";
+for (let i = 0; i < s.length; i += 4)
+    rgb += String.fromCharCode(s[i], s[i + 1], s[i + 2]);
+return btoa(rgb);
+"""
+
+DROP_FILE = """
+const [bytes, name, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
+const make = bytes === null ? fetch("demo.avi").then(r => r.blob()) : Promise.resolve(new Blob([bytes]));
+make.then(blob => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([blob], name));
+    document.getElementById("drop").dispatchEvent(
+        new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+    done(true);
+});
+"""
+
+
+def click_play(driver):
+    wait_for(driver, "return !document.getElementById('play').hidden", 10, "the play button")
+    driver.find_element(By.ID, "play").click()
+    return time.monotonic()
+
+
+def press(driver, key):
+    driver.find_element(By.ID, "stage").send_keys(key)
+
+
+def served_demo_plays_its_screens_and_ends_on_escape(driver, address, screens):
+    driver.get(address + "?movie=demo.avi")
+    started = click_play(driver)
+    previous = None
+    for k in range(17):
+        time.sleep(max(0, started + 1 + 0.25 * k - time.monotonic()))
+        shown = driver.execute_script(SHOWN_SCREEN)
+        at = f"{1 + 0.25 * k:.2f} s"
+        if not check(shown is not None, f"no screen shown at {at}"):
+            continue
+        rgb = base64.b64decode(shown)
+        check(rgb != previous, f"the screen at {at} is the one before it")
+        check(rgb in screens, f"the screen at {at} is none of the desktop player's")
+        previous = rgb
+        if k == 8 and os.environ.get("TRELUMO_WEB_SCREENSHOT"):
+            driver.save_screenshot(os.environ["TRELUMO_WEB_SCREENSHOT"])
+    press(driver, Keys.ESCAPE)
+    wait_for(driver, "return trelumoPage.exitCodes.length === 1", 5, "the end after ESC")
+    check(time.monotonic() - started < 5.9, "ESC did not end the demo before its last frame")
+    check(driver.execute_script("return trelumoPage.exitCodes") == [0], "ESC: exit code not 0")
+    check(driver.find_element(By.ID, "exit").text == "exit code 0", "the page does not show exit code 0")
+
+
+def dropped_demo_plays_its_whole_sound(driver, report):
+    driver.execute_async_script(DROP_FILE, None, "dropped.avi")
+    driver.execute_script("trelumoPage.audioBytesIn = 0; trelumoPage.audioBytesScheduled = 0;")
+    started = click_play(driver)
+    time.sleep(6.5)
+    # Keys during playback are read and passed over; the one at the final key wait ends it.
+    deadline = started + 20
+    while driver.execute_script("return trelumoPage.exitCodes.length") < 2 and time.monotonic() < deadline:
+        press(driver, Keys.ENTER)
+        time.sleep(0.5)
+    check(driver.execute_script("return trelumoPage.exitCodes") == [0, 0], "the dropped demo: exit code not 0")
+    sound = driver.execute_script(
+        "return [trelumoPage.audioBytesIn, trelumoPage.audioBytesScheduled, trelumoPage.audioUnderruns]")
+    print(f"sound: {sound[0]} bytes in, {sound[1]} to WebAudio, {sound[2]} underruns; "
+          f"the desktop card played {report['audio_bytes']}")
+    check(sound[0] == int(report["audio_bytes"]), "the card's bytes did not all reach the page's sink")
+    check(sound[1] == sound[0], "bytes were held back from WebAudio")
+
+
+def bad_file_shows_the_message_and_code_5(driver, message):
+    text = b"this is not a movie at all"
+    driver.execute_async_script(DROP_FILE, list(text), "bad.avi")
+    click_play(driver)
+    wait_for(driver, "return trelumoPage.exitCodes.length === 3", 10, "the end of the bad file")
+    check(driver.execute_script("return trelumoPage.exitCodes[2]") == 5, "the bad file: exit code not 5")
+    check(driver.find_element(By.ID, "exit").text == "exit code 5", "the page does not show exit code 5")
+    shown = driver.execute_script("return document.getElementById('console').textContent")
+    check(shown == message, f"the console shows {shown!r}, the desktop player {message!r}")
+
+
+def main():
+    scratch = tempfile.mkdtemp(prefix="trelumo-web-page-")
+    server = driver = None
+    try:
+        demo = os.path.join(web_folder, "demo.avi")
+        screens, report = recorded_screens(demo, os.path.join(scratch, "host"))
+        bad = os.path.join(scratch, "bad.avi")
+        with open(bad, "wb") as out:
+            out.write(b"this is not a movie at all")
+        message = subprocess.run([player, "--video=none", "--audio=none", "bad.avi"], cwd=scratch,
+                                 capture_output=True, text=True).stdout
+        server, address = start_server()
+        driver = start_browser(os.path.join(scratch, "profile"))
+        served_demo_plays_its_screens_and_ends_on_escape(driver, address, screens)
+        dropped_demo_plays_its_whole_sound(driver, report)
+        bad_file_shows_the_message_and_code_5(driver, message)
+        check(driver.execute_script("return performance.getEntriesByType('navigation').length") == 1,
+              "the page was reloaded")
+    finally:
+        if driver:
+            driver.quit()
+        if server:
+            server.terminate()
+            server.wait()
+        shutil.rmtree(scratch, ignore_errors=True)
+    print("ok" if not failures else f"{len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
