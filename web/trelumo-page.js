@@ -16,6 +16,9 @@ const page = {
     audioBytesIn: 0,
     audioBytesScheduled: 0,
     audioUnderruns: 0,
+    // performance.now() at the click that started the last run and at its first picture.
+    runStartedAt: 0,
+    firstScreenAt: 0,
 };
 window.trelumoPage = page;
 
@@ -171,6 +174,8 @@ async function play() {
     if (!page.movie || page.running)
         return;
     playButton.hidden = true;
+    page.runStartedAt = performance.now();
+    page.firstScreenAt = 0;
     // A browser lets a page's sound start only from a user's gesture: this click.
     if (!page.audioContext && window.AudioContext)
         page.audioContext = new AudioContext();
@@ -183,6 +188,8 @@ async function play() {
         canvasSize,
         present(screen, picture, x, y, width, height) {
             page.lastScreen = new Uint8ClampedArray(screen);
+            if (!page.firstScreenAt)
+                page.firstScreenAt = performance.now();
             ++page.screensShown;
             if (width > 0 && height > 0)
                 context2d.putImageData(new ImageData(new Uint8ClampedArray(picture), width, height), x, y);

@@ -33,10 +33,10 @@ def skip(reason):
 
 try:
     from PIL import Image
-    from selenium import webdriver
-    from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
+
+    from headless_chromium import start_browser, start_server
 except ImportError as missing:
     skip(f"{missing.name} is not installed (scripts/setup.sh installs python3-selenium, python3-pil)")
 
@@ -68,26 +68,6 @@ def recorded_screens(movie, folder):
             screens.add(Image.open(os.path.join(folder, name)).convert("RGB").tobytes())
     report = dict(line.rstrip("\n").split("=", 1) for line in open(os.path.join(folder, "machine.txt")))
     return screens, report
-
-
-def start_server():
-    server = subprocess.Popen([serve_web, "--port=0", web_folder], stdout=subprocess.PIPE, text=True)
-    line = server.stdout.readline()
-    address = line.split(" at ")[-1].split("?")[0].strip()
-    return server, address
-
-
-def start_browser(profile):
-    options = webdriver.ChromeOptions()
-    options.binary_location = chromium
-    for flag in ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--autoplay-policy=no-user-gesture-required", "--window-size=1000,1100",
-                 f"--user-data-dir={profile}"]:
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    return webdriver.Chrome(service=Service(chromedriver), options=options)
 
 
 def wait_for(driver, script, seconds, what):
@@ -196,8 +176,8 @@ def main():
             out.write(b"this is not a movie at all")
         message = subprocess.run([player, "--video=none", "--audio=none", "bad.avi"], cwd=scratch,
                                  capture_output=True, text=True).stdout
-        server, address = start_server()
-        driver = start_browser(os.path.join(scratch, "profile"))
+        server, address = start_server(serve_web, web_folder)
+        driver, _ = start_browser(os.path.join(scratch, "profile"))
         served_demo_plays_its_screens_and_ends_on_escape(driver, address, screens)
         dropped_demo_plays_its_whole_sound(driver, report)
         bad_file_shows_the_message_and_code_5(driver, message)
