@@ -181,7 +181,10 @@ async function play() {
         page.audioContext = new AudioContext();
     if (page.audioContext)
         await page.audioContext.resume();
-    const options = chosenOptions();
+    // The host's options (--rewrap) go before the movie, the player's after it.
+    const chosen = chosenOptions();
+    const hostOptions = chosen.filter(option => option.startsWith("--"));
+    const options = chosen.filter(option => !option.startsWith("--"));
     const host = {
         movie: page.movie.blob,
         keys: [],
@@ -219,7 +222,7 @@ async function play() {
     const bytes = stream => byte => { if (byte !== null) write(String.fromCharCode(byte)); };
     trelumo_module({
         host,
-        arguments: ["--", page.movie.name, ...options],
+        arguments: [...hostOptions, "--", page.movie.name, ...options],
         instantiateWasm(imports, receive) {
             WebAssembly.instantiate(wasm, imports).then(instance => receive(instance));
             return {};

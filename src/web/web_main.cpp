@@ -21,6 +21,7 @@
 #include "web/page_keys.h"
 #include "web/page_movie.h"
 #include "web/page_recording.h"
+#include "web/page_rewrap.h"
 #include "web/page_turns.h"
 
 #ifndef TRELUMO_VERSION
@@ -62,8 +63,6 @@ std::optional<std::string> refused_in_page(const host_options& options)
 {
     if (options.record_dir)
         return "'--record' writes files: the page cannot; record with the desktop player";
-    if (options.rewrap)
-        return "'--rewrap' is not built into the page";
     return std::nullopt;
 }
 
@@ -98,9 +97,23 @@ int main(int argc, char** argv)
     if (time == time_source::real)
         config.sleep = page_sleep;
     const int first = options.program_first;
-    if (const double size = page_movie_size(); size >= 0 && first < argc)
-        config.served =
-            served_movie{argv[first], std::make_shared<page_movie>(static_cast<uint64_t>(size))};
+    if (const double size = page_movie_size(); size >= 0 && first < argc) {
+        const auto bytes = static_cast<uint64_t>(size);
+        std::shared_ptr<movie_source> source;
+        if (options.rewrap) {
+            page_rewrap_opening opening = open_page_rewrapped(argv[first], bytes);
+            if (!opening.refusal.empty()) {
+                note(opening.refusal);
+                end_run(2);
+            }
+            for (const std::string& warning : opening.warnings)
+                note("'" + std::string(argv[first]) + "': " + warning);
+            source = std::move(opening.source);
+        } else {
+            source = std::make_shared<page_movie>(bytes);
+        }
+        config.served = served_movie{argv[first], std::move(source)};
+    }
 
     machine_boot(config);
     machine_set_exit_hook([](int code) { end_run(code); });

@@ -25,10 +25,11 @@ namespace {
 struct web_case {
     const char* name;
     // make_movie pattern's options; empty for the demo, "text:..." for a file of that text,
-    // "none" for no file at all.
+    // "interop:NAME" for a movie ffmpeg wrote (tests/interop/movies), "none" for no file.
     std::vector<std::string> movie;
     std::vector<std::string> player_options;
     const char* keys = "enter";
+    std::vector<std::string> host_options = {};
 };
 
 void PrintTo(const web_case& c, std::ostream* out) { *out << c.name; }
@@ -41,6 +42,8 @@ fs::path make_case_movie(const web_case& c, const fs::path& folder)
     } else if (c.movie[0].rfind("text:", 0) == 0) {
         const std::string text = c.movie[0].substr(5);
         write_bytes(movie, std::vector<uint8_t>(text.begin(), text.end()));
+    } else if (c.movie[0].rfind("interop:", 0) == 0) {
+        fs::copy_file(fs::path(INTEROP_MOVIES) / c.movie[0].substr(8), movie);
     } else if (c.movie[0] != "none") {
         player_options options;
         options.arguments = {"pattern"};
@@ -109,8 +112,9 @@ TEST_P(web_player_in_node, records_what_the_desktop_player_records)
     const fs::path host_folder = folder / "host", node_folder = folder / "node";
 
     player_options host;
-    host.arguments = {"--record=" + host_folder.string(), std::string("--keys=") + c.keys,
-                      movie.string()};
+    host.arguments = {"--record=" + host_folder.string(), std::string("--keys=") + c.keys};
+    host.arguments.insert(host.arguments.end(), c.host_options.begin(), c.host_options.end());
+    host.arguments.push_back(movie.string());
     host.arguments.insert(host.arguments.end(), c.player_options.begin(), c.player_options.end());
     const player_run desktop = run_player(host);
 
@@ -122,13 +126,19 @@ TEST_P(web_player_in_node, records_what_the_desktop_player_records)
                       fs::exists(movie) ? movie.string() : "-",
                       "--",
                       "--time=simulated",
-                      std::string("--keys=") + c.keys,
-                      movie.string()};
+                      std::string("--keys=") + c.keys};
+    node.arguments.insert(node.arguments.end(), c.host_options.begin(), c.host_options.end());
+    node.arguments.push_back(movie.string());
     node.arguments.insert(node.arguments.end(), c.player_options.begin(), c.player_options.end());
     const player_run web = run_program("node", node);
 
     EXPECT_EQ(web.exit_code, desktop.exit_code) << web.standard_error;
     EXPECT_EQ(web.standard_output, desktop.standard_output);
+    if (desktop.exit_code == 2) {
+        // Refused before the machine starts: the same reason, and nothing recorded.
+        EXPECT_EQ(web.standard_error, desktop.standard_error);
+        return;
+    }
 
     const std::vector<capture_row> host_rows = read_rows(host_folder / "screens.tsv", 1);
     ASSERT_EQ(read_rows(node_folder / "captures.tsv", 0), host_rows);
@@ -189,7 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
         web_case{"info", {}, {"-info"}},
         web_case{"not_a_movie", {"text:this is not a movie at all"}, {}},
         web_case{"no_file", {"none"}, {}},
-        web_case{"unknown_option", with({"--codec=dib"}), {"-bogus"}, "y"}),
+        web_case{"unknown_option", with({"--codec=dib"}), {"-bogus"}, "y"},
+        web_case{"rewrap_ffmpeg_msvc8", {"interop:msvc8.avi"}, {}, "enter", {"--rewrap"}},
+        web_case{"rewrap_ffmpeg_dib24", {"interop:dib24.avi"}, {"-dither"}, "enter", {"--rewrap"}},
+        web_case{"rewrap_refused", {"text:this is not a movie at all"}, {}, "enter", {"--rewrap"}}),
     [](const testing::TestParamInfo<web_case>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,9 +8,10 @@
   every byte the card played reached the WebAudio output (as many as the desktop
   player's card played); Enter ends it, exit code 0;
 - a file that is no movie, dropped: the console shows the desktop player's message and
-  the page exit code 5.
+  the page exit code 5;
+- a movie ffmpeg wrote, dropped with --rewrap ticked: it plays, exit code 0.
 
-    page_test.py WEB_FOLDER PLAYER SERVE_WEB
+    page_test.py WEB_FOLDER PLAYER SERVE_WEB FFMPEG_MOVIE
 
 Exits 77 (skipped) when Chromium, its driver or Selenium is missing. With
 TRELUMO_WEB_SCREENSHOT=FILE a screenshot of the page playing the demo is kept there.
@@ -40,7 +41,7 @@ try:
 except ImportError as missing:
     skip(f"{missing.name} is not installed (scripts/setup.sh installs python3-selenium, python3-pil)")
 
-web_folder, player, serve_web = (os.path.abspath(a) for a in sys.argv[1:4])
+web_folder, player, serve_web, ffmpeg_movie = (os.path.abspath(a) for a in sys.argv[1:5])
 chromium = shutil.which("chromium")
 chromedriver = shutil.which("chromedriver")
 if not chromium or not chromedriver:
@@ -91,7 +92,7 @@ return btoa(rgb);
 
 DROP_FILE = """
 const [bytes, name, done] = [arguments[0], arguments[1], arguments[arguments.length - 1]];
-const make = bytes === null ? fetch("demo.avi").then(r => r.blob()) : Promise.resolve(new Blob([bytes]));
+const make = bytes === null ? fetch("demo.avi").then(r => r.blob()) : Promise.resolve(new Blob([new Uint8Array(bytes)]));
 make.then(blob => {
     const transfer = new DataTransfer();
     transfer.items.add(new File([blob], name));
@@ -165,6 +166,23 @@ def bad_file_shows_the_message_and_code_5(driver, message):
     check(shown == message, f"the console shows {shown!r}, the desktop player {message!r}")
 
 
+def ffmpeg_movie_plays_with_rewrap_ticked(driver):
+    with open(ffmpeg_movie, "rb") as movie:
+        driver.execute_async_script(DROP_FILE, list(movie.read()), "ffmpeg.avi")
+    driver.find_element(By.CSS_SELECTOR, "#options input[value='--rewrap']").click()
+    shown_before = driver.execute_script("return trelumoPage.screensShown")
+    click_play(driver)
+    deadline = time.monotonic() + 15
+    while driver.execute_script("return trelumoPage.exitCodes.length") < 4 and time.monotonic() < deadline:
+        time.sleep(0.5)
+        press(driver, Keys.ENTER)
+    codes = driver.execute_script("return trelumoPage.exitCodes")
+    shown = driver.execute_script("return document.getElementById('console').textContent")
+    check(codes[3:] == [0], f"the ffmpeg movie: exit codes {codes[3:]}, the console shows {shown!r}")
+    check(driver.execute_script("return trelumoPage.screensShown") > shown_before + 1,
+          "the ffmpeg movie showed no pictures")
+
+
 def main():
     scratch = tempfile.mkdtemp(prefix="trelumo-web-page-")
     server = driver = None
@@ -181,6 +199,7 @@ def main():
         served_demo_plays_its_screens_and_ends_on_escape(driver, address, screens)
         dropped_demo_plays_its_whole_sound(driver, report)
         bad_file_shows_the_message_and_code_5(driver, message)
+        ffmpeg_movie_plays_with_rewrap_ticked(driver)
         check(driver.execute_script("return performance.getEntriesByType('navigation').length") == 1,
               "the page was reloaded")
     finally:
