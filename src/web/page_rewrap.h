@@ -1,11 +1,6 @@
 // --rewrap in the page: the page's movie served as the interleaved copy make_movie rewrap
-// would write, made a record at a time by the same code as the desktop player's --rewrap.
-//
-// The copy reads the movie where its chunks lie, in any order, and reports a movie it
-// refuses by an exception. Under the page a read of the Blob waits for the browser, which
-// the module does by unwinding its stack to the page; that cannot pass the frames that
-// catch an exception, so the movie is read into memory once, whole, before the copy is
-// made. (The plain player reads the Blob a window at a time.)
+// would write, made a record at a time by the same code as the desktop player's --rewrap,
+// from the movie read where its chunks lie, a window at a time.
 #pragma once
 
 #include <cstdint>
@@ -21,5 +16,6 @@ struct page_rewrap_opening {
     std::vector<std::string> warnings;
 };
 
-// `name`: the movie's name as the player is given it; `size`: the page's movie's size.
-page_rewrap_opening open_page_rewrapped(const std::string& name, uint64_t size);
+// `name`: the movie's name as the player is given it; `movie`: the page's movie.
+page_rewrap_opening open_page_rewrapped(const std::string& name,
+                                        std::shared_ptr<movie_source> movie);

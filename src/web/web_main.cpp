@@ -98,10 +98,10 @@ int main(int argc, char** argv)
         config.sleep = page_sleep;
     const int first = options.program_first;
     if (const double size = page_movie_size(); size >= 0 && first < argc) {
-        const auto bytes = static_cast<uint64_t>(size);
-        std::shared_ptr<movie_source> source;
+        std::shared_ptr<movie_source> source =
+            std::make_shared<page_movie>(static_cast<uint64_t>(size));
         if (options.rewrap) {
-            page_rewrap_opening opening = open_page_rewrapped(argv[first], bytes);
+            page_rewrap_opening opening = open_page_rewrapped(argv[first], std::move(source));
             if (!opening.refusal.empty()) {
                 note(opening.refusal);
                 end_run(2);
@@ -109,8 +109,6 @@ int main(int argc, char** argv)
             for (const std::string& warning : opening.warnings)
                 note("'" + std::string(argv[first]) + "': " + warning);
             source = std::move(opening.source);
-        } else {
-            source = std::make_shared<page_movie>(bytes);
         }
         config.served = served_movie{argv[first], std::move(source)};
     }

@@ -202,6 +202,14 @@ INSTANTIATE_TEST_SUITE_P(
         web_case{"unknown_option", with({"--codec=dib"}), {"-bogus"}, "y"},
         web_case{"rewrap_ffmpeg_msvc8", {"interop:msvc8.avi"}, {}, "enter", {"--rewrap"}},
         web_case{"rewrap_ffmpeg_dib24", {"interop:dib24.avi"}, {"-dither"}, "enter", {"--rewrap"}},
+        // Frames of 64,000 bytes bare in 'movi': the copy reads the movie where its chunks
+        // lie, across many of the page's read windows.
+        web_case{"rewrap_bare_layout",
+                 {"--width=320", "--height=200", "--frames=12", "--codec=dib", "--layout=bare",
+                  "--sound=tones"},
+                 {},
+                 "enter",
+                 {"--rewrap"}},
         web_case{"rewrap_refused", {"text:this is not a movie at all"}, {}, "enter", {"--rewrap"}}),
     [](const testing::TestParamInfo<web_case>& info) { return std::string(info.param.name); });
 
