@@ -19,6 +19,7 @@ const page = {
     // performance.now() at the click that started the last run and at its first picture.
     runStartedAt: 0,
     firstScreenAt: 0,
+    lastBreakAt: -Infinity,
 };
 window.trelumoPage = page;
 
@@ -135,6 +136,17 @@ function keyCode(event) {
     return -1;
 }
 
+// Ctrl-C and Ctrl-Break go to the program, which sees them only when it asks for keys; a
+// second within a second ends the run (exit code 130), as the desktop player's does.
+function breakKey(code) {
+    const now = performance.now();
+    if (now - page.lastBreakAt < 1000)
+        page.running.stopRequested = true;
+    else
+        page.running.keys.push(code);
+    page.lastBreakAt = now;
+}
+
 document.addEventListener("keydown", event => {
     if (!page.running || event.altKey || event.metaKey || event.target.tagName === "INPUT")
         return;
@@ -142,7 +154,10 @@ document.addEventListener("keydown", event => {
     if (code < 0)
         return;
     event.preventDefault();
-    page.running.keys.push(code);
+    if (code === 3 || code === 256)
+        breakKey(code);
+    else
+        page.running.keys.push(code);
 });
 
 // ---- the run ----------------------------------------------------------------------
@@ -232,7 +247,7 @@ async function play() {
 }
 
 playButton.addEventListener("click", play);
-$("break").addEventListener("click", () => page.running && page.running.keys.push(256));
+$("break").addEventListener("click", () => page.running && breakKey(256));
 $("fullscreen").addEventListener("click", () => $("stage").requestFullscreen());
 $("file").addEventListener("change", event => {
     const file = event.target.files[0];

@@ -21,12 +21,16 @@ void canvas_screen::mode_changed(uint8_t, uint8_t to)
 
 void canvas_screen::poll()
 {
+    // The canvas shows what it was given at the page's next turn: one picture a turn is
+    // all that can be seen, and the clock is read only then.
+    if (machine_video_mode() != 0x13 || page_turns_taken() == turns_presented_)
+        return;
     const uint64_t now = machine_time_us();
-    if (machine_video_mode() == 0x13 && (!presented_ || now - last_present_us_ >= refresh_us)) {
-        last_present_us_ = now;
-        present();
-    }
-    page_turn_if_due();
+    if (presented_ && now - last_present_us_ < refresh_us)
+        return;
+    turns_presented_ = page_turns_taken();
+    last_present_us_ = now;
+    present();
 }
 
 void canvas_screen::present()

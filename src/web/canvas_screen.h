@@ -24,5 +24,6 @@ private:
     std::vector<uint32_t> screen_ = std::vector<uint32_t>(screen_pixels);
     std::vector<uint8_t> picture_;
     uint64_t last_present_us_ = 0;
+    uint64_t turns_presented_ = UINT64_MAX;
     bool presented_ = false;
 };

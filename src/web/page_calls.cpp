@@ -84,6 +84,10 @@ EM_JS(void, page_record_sound, (const uint8_t* samples, size_t count, double sta
     Module["host"]["record"].sound(HEAPU8.slice(samples, samples + count), start_us);
 });
 
+EM_JS(int, page_stop_requested, (), {
+    return Module["host"]["stopRequested"] ? 1 : 0;
+});
+
 EM_JS(void, page_exited, (int code), {
     if (Module["host"]["exited"])
         Module["host"]["exited"](code);

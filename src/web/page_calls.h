@@ -46,6 +46,10 @@ void page_record_capture(double index, double time_ms, const uint8_t* video, con
 void page_record_format(uint32_t sample_rate, int channels);
 void page_record_sound(const uint8_t* samples, size_t count, double start_us);
 
+// The person has asked the page to end the run: a second Ctrl-C or Ctrl-Break within a
+// second.
+int page_stop_requested();
+
 // The player has ended with `code`.
 void page_exited(int code);
 // Gives the page the thread for one turn of its event loop, with no timer's delay.

@@ -22,6 +22,7 @@ uint64_t now_us()
 
 uint64_t schedule_us = 0;
 uint64_t last_turn_us = 0;
+uint64_t turns_taken = 0;
 
 }  // namespace
 
@@ -30,6 +31,7 @@ void page_turn()
     page_audio_flush();
     page_yield();
     last_turn_us = now_us();
+    ++turns_taken;
 }
 
 void page_wait_ms(uint32_t milliseconds)
@@ -37,7 +39,10 @@ void page_wait_ms(uint32_t milliseconds)
     page_audio_flush();
     emscripten_sleep(milliseconds);
     last_turn_us = now_us();
+    ++turns_taken;
 }
+
+uint64_t page_turns_taken() { return turns_taken; }
 
 void page_turn_if_due()
 {

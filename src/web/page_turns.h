@@ -19,3 +19,5 @@ void page_turn_if_due();
 void page_turn();
 // Waits for `milliseconds`, giving the page the thread.
 void page_wait_ms(uint32_t milliseconds);
+// How many turns the page has had: what it does (a key press, a click) happens only then.
+uint64_t page_turns_taken();

@@ -41,17 +41,38 @@ void note(const std::string& text) { std::fprintf(stderr, "trelumo: %s\n", text.
     __builtin_unreachable();
 }
 
-// A run that never waits (-fast, a long walk) still gives the page its turns.
-class page_turn_keeper final : public machine_observer {
+// The exit code of a run the person ended from the page, as the desktop player's second
+// Ctrl-C gives: 128 + SIGINT's number.
+constexpr int stopped_by_the_person = 130;
+
+// At every poll point: a run that never waits (-fast, a long walk over a file that holds
+// no video) still gives the page its turns, and ends when the person asks the page to end
+// it, the machine shut down as at any end. The program sees Ctrl-C and Ctrl-Break only
+// when it asks for keys, and a long walk asks for none.
+class page_watch final : public machine_observer {
 public:
-    void poll() override { page_turn_if_due(); }
+    void poll() override
+    {
+        page_turn_if_due();
+        if (page_turns_taken() == turns_seen_)
+            return;
+        turns_seen_ = page_turns_taken();
+        if (!stopping_ && page_stop_requested()) {
+            stopping_ = true;
+            process_exit(stopped_by_the_person);
+        }
+    }
+
+private:
+    uint64_t turns_seen_ = 0;
+    bool stopping_ = false;
 };
 
 // Everything a run keeps until the module ends: the player ends through process_exit,
 // whose shutdown steps use these from wherever it stopped.
 struct web_session {
     canvas_screen screen;
-    page_turn_keeper turns;
+    page_watch watch;
     page_audio_sink sound;
     page_recording recording;
     std::vector<std::string> argument_text;
@@ -118,7 +139,7 @@ int main(int argc, char** argv)
     if (options.video != video_choice::none)
         machine_add_observer(&session.screen);
     if (time == time_source::real) {
-        machine_add_observer(&session.turns);
+        machine_add_observer(&session.watch);
         if (options.audio != audio_choice::none && page_has_audio()) {
             machine_set_audio_sink(&session.sound);
             machine_on_shutdown([](int) { session.sound.finish(); });

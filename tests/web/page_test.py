@@ -9,6 +9,9 @@
   player's card played); Enter ends it, exit code 0;
 - a file that is no movie, dropped: the console shows the desktop player's message and
   the page exit code 5;
+- a file whose 'movi' list holds nothing but zeros, which the player walks for long and
+  asking for no key: one Ctrl-Break leaves it walking, a second within a second ends the
+  run with exit code 130;
 - a movie ffmpeg wrote, dropped with --rewrap ticked: it plays, exit code 0.
 
     page_test.py WEB_FOLDER PLAYER SERVE_WEB FFMPEG_MOVIE
@@ -103,6 +106,27 @@ make.then(blob => {
 """
 
 
+# 64 MiB, made in the page: RIFF 'AVI ', then a LIST 'movi' of zeros to the end.
+DROP_ZEROS = """
+const done = arguments[arguments.length - 1];
+const size = 64 << 20;
+const header = new Uint8Array(24);
+const fields = new DataView(header.buffer);
+[..."RIFF    AVI LIST    movi"].forEach((c, i) => header[i] = c.charCodeAt(0));
+fields.setUint32(4, size - 8, true);
+fields.setUint32(16, size - 20, true);
+const zeros = new Uint8Array(1 << 20);
+const parts = [header];
+for (let left = size - 24; left > 0; left -= zeros.length)
+    parts.push(left >= zeros.length ? zeros : zeros.subarray(0, left));
+const transfer = new DataTransfer();
+transfer.items.add(new File(parts, "zeros.avi"));
+document.getElementById("drop").dispatchEvent(
+    new DragEvent("drop", { dataTransfer: transfer, bubbles: true, cancelable: true }));
+done(true);
+"""
+
+
 def click_play(driver):
     wait_for(driver, "return !document.getElementById('play').hidden", 10, "the play button")
     driver.find_element(By.ID, "play").click()
@@ -166,19 +190,36 @@ def bad_file_shows_the_message_and_code_5(driver, message):
     check(shown == message, f"the console shows {shown!r}, the desktop player {message!r}")
 
 
+def a_second_break_ends_a_long_walk(driver):
+    driver.execute_async_script(DROP_ZEROS)
+    runs = driver.execute_script("return trelumoPage.exitCodes.length")
+    click_play(driver)
+    time.sleep(1)
+    press(driver, Keys.PAUSE)
+    time.sleep(1.5)
+    check(driver.execute_script("return trelumoPage.exitCodes.length") == runs,
+          "the walk over zeros ended on its own or on one Ctrl-Break")
+    press(driver, Keys.PAUSE)
+    press(driver, Keys.PAUSE)
+    wait_for(driver, f"return trelumoPage.exitCodes.length > {runs}", 5, "the end of the walk")
+    check(driver.execute_script("return trelumoPage.exitCodes").pop() == 130,
+          "a second Ctrl-Break: exit code not 130")
+
+
 def ffmpeg_movie_plays_with_rewrap_ticked(driver):
     with open(ffmpeg_movie, "rb") as movie:
         driver.execute_async_script(DROP_FILE, list(movie.read()), "ffmpeg.avi")
     driver.find_element(By.CSS_SELECTOR, "#options input[value='--rewrap']").click()
     shown_before = driver.execute_script("return trelumoPage.screensShown")
+    runs = driver.execute_script("return trelumoPage.exitCodes.length")
     click_play(driver)
     deadline = time.monotonic() + 15
-    while driver.execute_script("return trelumoPage.exitCodes.length") < 4 and time.monotonic() < deadline:
+    while driver.execute_script("return trelumoPage.exitCodes.length") == runs and time.monotonic() < deadline:
         time.sleep(0.5)
         press(driver, Keys.ENTER)
     codes = driver.execute_script("return trelumoPage.exitCodes")
     shown = driver.execute_script("return document.getElementById('console').textContent")
-    check(codes[3:] == [0], f"the ffmpeg movie: exit codes {codes[3:]}, the console shows {shown!r}")
+    check(codes[runs:] == [0], f"the ffmpeg movie: exit codes {codes[runs:]}, the console shows {shown!r}")
     check(driver.execute_script("return trelumoPage.screensShown") > shown_before + 1,
           "the ffmpeg movie showed no pictures")
 
@@ -199,6 +240,7 @@ def main():
         served_demo_plays_its_screens_and_ends_on_escape(driver, address, screens)
         dropped_demo_plays_its_whole_sound(driver, report)
         bad_file_shows_the_message_and_code_5(driver, message)
+        a_second_break_ends_a_long_walk(driver)
         ffmpeg_movie_plays_with_rewrap_ticked(driver)
         check(driver.execute_script("return performance.getEntriesByType('navigation').length") == 1,
               "the page was reloaded")
