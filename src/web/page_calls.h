@@ -1,6 +1,7 @@
 // The page's side of the web host: functions of the JavaScript object the page (or a test
-// under node) hands the module as `host`. Each is optional there; a missing one does
-// nothing and answers "none".
+// under node) hands the module as `host`. The canvas, the keys, the audio output and the
+// recording are optional there: a missing one does nothing and answers "none". The movie's
+// reads are made only when it has a movie, the recording's only when it records.
 #pragma once
 
 #include <cstddef>
