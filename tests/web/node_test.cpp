@@ -166,6 +166,37 @@ TEST_P(web_player_in_node, records_what_the_desktop_player_records)
     }
 }
 
+// A movie of 62 MiB, nearly four times the module's first 16 MiB of memory, plays with or
+// without --rewrap, and the memory does not grow to hold it: the page reads the movie a
+// window at a time.
+TEST(web_player_in_node_memory, a_movie_larger_than_the_modules_memory_is_read_a_window_at_a_time)
+{
+    if (!program_available("node"))
+        GTEST_SKIP() << "node is not installed";
+    const fs::path folder = scratch_folder("web-node-large");
+    const fs::path movie = folder / "large.avi";
+    player_options make;
+    make.arguments = {"pattern",     "--width=320",   "--height=200",  "--frames=1000",
+                      "--codec=dib", "--layout=bare", "--sound=tones", movie.string()};
+    ASSERT_EQ(run_program(MAKE_MOVIE_BINARY, make).exit_code, 0);
+    ASSERT_GT(fs::file_size(movie), 48u << 20);
+    for (const std::vector<std::string>& host_options :
+         {std::vector<std::string>{}, std::vector<std::string>{"--rewrap"}}) {
+        SCOPED_TRACE(host_options.empty() ? "as it is" : "--rewrap");
+        const fs::path out = folder / (host_options.empty() ? "plain" : "rewrap");
+        player_options node;
+        node.arguments = {RUN_IN_NODE, WEB_FOLDER,         out.string(),  movie.string(),
+                          "--",        "--time=simulated", "--keys=enter"};
+        node.arguments.insert(node.arguments.end(), host_options.begin(), host_options.end());
+        node.arguments.insert(node.arguments.end(), {movie.string(), "-fast"});
+        const player_run web = run_program("node", node);
+        EXPECT_EQ(web.exit_code, 0) << web.standard_error;
+        // Without --rewrap the frames bare in 'movi' are passed over; with it they play.
+        EXPECT_EQ(read_rows(out / "captures.tsv", 0).size() > 1000, !host_options.empty());
+        EXPECT_LT(std::stoull(read_text(out / "memory.txt")), fs::file_size(movie) / 2);
+    }
+}
+
 const std::vector<std::string> small = {"--width=96", "--height=64", "--frames=12"};
 
 std::vector<std::string> with(std::vector<std::string> options)

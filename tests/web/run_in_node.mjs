@@ -7,8 +7,9 @@
 // under the name the arguments give the movie. OUT_DIR gets captures.tsv ("index time_ms"
 // a line), capture-N.bin (the 768 DAC bytes, then the 64,000 bytes of video memory),
 // sound.tsv ("rate channels" the first line, then "start_us bytes" for each piece the card
-// played) and sound.bin (those bytes). The player's standard output and error pass through
-// as they are; the exit code is the player's.
+// played), sound.bin (those bytes) and memory.txt (the module's memory at the end, in
+// bytes). The player's standard output and error pass through as they are; the exit code
+// is the player's.
 import fs from "node:fs";
 import path from "node:path";
 import { createRequire } from "node:module";
@@ -23,6 +24,7 @@ const captureLines = [];
 const soundLines = [];
 const soundPieces = [];
 
+let module = null;
 const host = {
     movie: movieFile === "-" ? null : new Blob([fs.readFileSync(movieFile)]),
     record: {
@@ -44,6 +46,7 @@ const host = {
         fs.writeFileSync(path.join(outDir, "captures.tsv"), captureLines.map(l => l + "\n").join(""));
         fs.writeFileSync(path.join(outDir, "sound.tsv"), soundLines.map(l => l + "\n").join(""));
         fs.writeFileSync(path.join(outDir, "sound.bin"), Buffer.concat(soundPieces));
+        fs.writeFileSync(path.join(outDir, "memory.txt"), `${module.HEAPU8.length}\n`);
         process.exitCode = code;
     },
 };
@@ -56,7 +59,8 @@ factory({
     // Given the wasm, the loader does not try to fetch it (node has a fetch of its own
     // that cannot read files).
     wasmBinary: fs.readFileSync(path.join(webDir, "trelumo.wasm")),
-    preRun: [module => {
+    preRun: [started => {
+        module = started;
         module.FS.init(null, byte => { if (byte !== null) process.stdout.write(Buffer.from([byte])); },
                        byte => { if (byte !== null) process.stderr.write(Buffer.from([byte])); });
     }],
