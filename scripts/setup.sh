@@ -18,6 +18,7 @@ if [ "$setup_for" != play ]; then
     ffmpeg
     clang libclang-rt-14-dev clang-format
     dosbox
+    emscripten chromium chromium-driver python3-selenium python3-pil
   )
 fi
 

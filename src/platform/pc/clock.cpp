@@ -67,12 +67,20 @@ void virtual_clock::charge_movie_read(uint32_t bytes)
     elapse(owed / bytes_per_second_);
 }
 
+void virtual_clock::sleep(uint32_t microseconds) const
+{
+    if (sleep_)
+        sleep_(microseconds);
+    else
+        std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+}
+
 void virtual_clock::wait_1ms()
 {
     if (source_ == time_source::simulated)
         elapse(1000);
     else
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sleep(1000);
 }
 
 void virtual_clock::time_of_day(uint32_t* seconds, uint16_t* milliseconds) const

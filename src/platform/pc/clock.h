@@ -27,6 +27,10 @@ public:
     void wait_1ms();
 
     void set_events(std::function<uint64_t()> next_event_us, std::function<void()> serve_event);
+    // Real time only: how the host's thread waits. By default it sleeps; a host whose
+    // thread must give control back to its event loop (a web page) sets its own.
+    void set_sleep(std::function<void(uint32_t microseconds)> sleep) { sleep_ = std::move(sleep); }
+    void sleep(uint32_t microseconds) const;
     // Whole seconds and the milliseconds of the second rounded down to 10, as DOS gives
     // the time in hundredths. Real time counts from the epoch, simulated time from boot.
     void time_of_day(uint32_t* seconds, uint16_t* milliseconds) const;
@@ -37,6 +41,7 @@ private:
     time_source source_;
     std::function<uint64_t()> next_event_us_;
     std::function<void()> serve_event_;
+    std::function<void(uint32_t)> sleep_;
     uint64_t bytes_per_second_;
     uint64_t simulated_us_ = 0;
     // bytes x 1,000,000 not yet worth a whole microsecond at the drive's rate.

@@ -1,10 +1,8 @@
 #include "platform/pc/machine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "platform/pc/audio_sink.h"
 #include "platform/pc/cpu.h"
@@ -41,6 +39,8 @@ pc_machine::pc_machine(const machine_config& boot_config)
         bus.attach(card->base(), card->last_port(), card.get());
         clocked_devices.push_back(card.get());
     }
+    if (config.sleep)
+        clock.set_sleep(config.sleep);
     clock.set_events(
         [this] {
             uint64_t next = clocked_device::no_event;
@@ -53,7 +53,7 @@ pc_machine::pc_machine(const machine_config& boot_config)
         // A program polling a DMA count that has not moved waits for the sound to go on:
         // a short sleep instead of a spin, then the devices catch up with the host clock.
         dma.set_unmoved_count_wait([this] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            this->clock.sleep(1000);
             for (clocked_device* device : clocked_devices)
                 device->run_until(this->clock.now_us());
         });

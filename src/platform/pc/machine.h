@@ -33,6 +33,9 @@ struct machine_config {
     std::vector<std::pair<std::string, std::string>> environment;
     // A movie served in place of the file of its name.
     std::optional<served_movie> served;
+    // Real time only: the host's own way of waiting (see virtual_clock::set_sleep); none
+    // sleeps the thread.
+    std::function<void(uint32_t microseconds)> sleep;
 };
 
 // The host's view of events in the machine. Called on the program's thread.
