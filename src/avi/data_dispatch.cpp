@@ -1,5 +1,6 @@
 #include "avi/data_dispatch.h"
 
+#include "avi/frame_buffer.h"
 #include "avi/frame_pacing.h"
 #include "avi/headers.h"
 #include "avi/movie_state.h"
@@ -38,17 +39,6 @@ void dispatch_chunk(movie_file* file, const char* fourcc, uint32_t size)
         play_frame(file, size, frame_indeo);
     else
         skip_chunk(file, size);
-}
-
-uint32_t read_chunk_into_frame_buffer(movie_file* file, uint32_t size)
-{
-    const uint32_t occupied = even_size(size);
-    const uint32_t room = movie_state.frame_buffer_room;
-    const uint32_t taken = occupied < room ? occupied : room;
-    movie_read(file, movie_state.frame_buffer, taken);
-    if (taken < occupied)
-        movie_seek(file, occupied - taken);
-    return taken;
 }
 
 void play_frame(movie_file* file, uint32_t size, frame_kind kind)

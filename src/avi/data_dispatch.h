@@ -16,7 +16,3 @@ enum frame_kind : int {
 
 void dispatch_chunk(movie_file* file, const char* fourcc, uint32_t size);
 void play_frame(movie_file* file, uint32_t size, frame_kind kind);
-// Reads a video or palette chunk's body of `size` bytes, pad byte included, into
-// frame_buffer. A chunk larger than the buffer's room is read as far as it fits and the rest
-// is passed over, so the walk stays in step. Returns the bytes read.
-uint32_t read_chunk_into_frame_buffer(movie_file* file, uint32_t size);

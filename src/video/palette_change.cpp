@@ -1,4 +1,4 @@
-#include "avi/data_dispatch.h"
+#include "avi/frame_buffer.h"
 #include "avi/movie_state.h"
 #include "avi/riff_reader.h"
 #include "video/screen.h"

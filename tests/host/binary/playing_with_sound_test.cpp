@@ -65,7 +65,7 @@ std::map<std::string, std::string> disk_audio(const std::filesystem::path& playe
 TEST(playing_with_sound, in_a_window_the_picture_moves_all_through_and_the_sound_is_whole)
 {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
-        if (!tool_exists(tool))
+        if (!program_available(tool))
             GTEST_SKIP() << tool << " is not installed";
     const x_display display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start";
@@ -128,7 +128,7 @@ void play_in_a_terminal(const std::filesystem::path& folder, const std::string& 
 
 TEST(playing_with_sound, in_a_terminal_the_picture_moves_all_through_and_the_sound_is_whole)
 {
-    if (!tool_exists("tmux"))
+    if (!program_available("tmux"))
         GTEST_SKIP() << "tmux is not installed";
     const std::filesystem::path folder = scratch_folder("terminal-with-sound");
     play_in_a_terminal(folder,
@@ -143,7 +143,7 @@ TEST(playing_with_sound, in_a_terminal_the_picture_moves_all_through_and_the_sou
 // the final wait comes from the terminal the player runs in.
 TEST(playing_with_sound, a_piped_movie_whose_track_is_numbered_00_plays_whole_in_a_terminal)
 {
-    if (!tool_exists("tmux"))
+    if (!program_available("tmux"))
         GTEST_SKIP() << "tmux is not installed";
     const std::filesystem::path folder = scratch_folder("piped-with-sound");
     std::vector<uint8_t> movie = read_bytes(DEMO_MOVIE);

@@ -46,7 +46,7 @@ size_t drawn_cells(const std::string& line)
 
 TEST(terminal_shell, keeps_the_last_picture_on_the_normal_screen_with_the_key_under_it)
 {
-    if (!tool_exists("tmux"))
+    if (!program_available("tmux"))
         GTEST_SKIP() << "tmux is not installed";
     const std::filesystem::path folder = scratch_folder("terminal-shell");
     write_bytes(folder / "movie.avi",

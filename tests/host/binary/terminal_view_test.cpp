@@ -79,7 +79,7 @@ class terminal_view : public testing::TestWithParam<ending_case> {};
 
 TEST_P(terminal_view, draws_the_picture_in_the_alternate_screen_and_gives_the_terminal_back)
 {
-    if (!tool_exists("tmux"))
+    if (!program_available("tmux"))
         GTEST_SKIP() << "tmux is not installed";
     const ending_case& c = GetParam();
     const std::filesystem::path folder = scratch_folder(std::string("terminal-") + c.name);
@@ -146,7 +146,7 @@ TEST_P(terminal_view, draws_the_picture_in_the_alternate_screen_and_gives_the_te
 // ends the run with 130 and the terminal given back.
 TEST(terminal_escape, a_second_ctrl_c_within_a_second_ends_a_long_walk)
 {
-    if (!tool_exists("tmux"))
+    if (!program_available("tmux"))
         GTEST_SKIP() << "tmux is not installed";
     const std::filesystem::path folder = scratch_folder("terminal-escape");
     write_bytes(folder / "zeros.avi",

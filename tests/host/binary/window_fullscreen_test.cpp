@@ -69,7 +69,7 @@ class window_fullscreen : public testing::TestWithParam<fullscreen_case> {};
 TEST_P(window_fullscreen, shows_the_whole_picture_without_a_window_manager)
 {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
-        if (!tool_exists(tool))
+        if (!program_available(tool))
             GTEST_SKIP() << tool << " is not installed";
     const fullscreen_case& c = GetParam();
     const x_display display;

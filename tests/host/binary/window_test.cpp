@@ -43,7 +43,7 @@ std::string difference(const rgb_image& shot, const front_movies::expected_scree
 TEST(window, shows_the_last_picture_at_the_window_scale_until_a_key_ends_the_program)
 {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
-        if (!tool_exists(tool))
+        if (!program_available(tool))
             GTEST_SKIP() << tool << " is not installed";
     const x_display display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start";
@@ -89,7 +89,7 @@ TEST(window, shows_the_last_picture_at_the_window_scale_until_a_key_ends_the_pro
 TEST(window, the_close_button_at_the_final_wait_ends_cleanly_every_time)
 {
     for (const char* tool : {"Xvfb", "xdotool"})
-        if (!tool_exists(tool))
+        if (!program_available(tool))
             GTEST_SKIP() << tool << " is not installed";
     const x_display display;
     ASSERT_TRUE(display.ready()) << "Xvfb did not start";

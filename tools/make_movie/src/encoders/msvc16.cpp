@@ -3,6 +3,7 @@
 #include "block_fit.h"
 #include "make_movie/dib.h"
 #include "make_movie/encoders/msvc.h"
+#include "msvc_block.h"
 #include "msvc_codes.h"
 
 namespace make_movie {
@@ -32,17 +33,12 @@ colour3 widened(const colour3& c)
 // Errors are summed in 5-bit levels; one level is 8 of 255.
 constexpr long level_error_scale = 64;
 
-struct block_code {
-    enum kind { one, two, eight } what = one;
-    uint16_t flags = 0;
-    uint16_t colours[8] = {};
-    long error = 0;
-};
+using code16 = msvc_block::block_code<uint16_t>;
 
-block_code fit_one(const colour3* pixels)
+code16 fit_one(const colour3* pixels)
 {
-    block_code code;
-    code.what = block_code::one;
+    code16 code;
+    code.what = code16::one;
     colour3 mean = block_fit::rounded_mean(pixels, 16);
     code.colours[0] = word_of(mean);
     mean = levels_of(code.colours[0]);
@@ -51,77 +47,25 @@ block_code fit_one(const colour3* pixels)
     return code;
 }
 
-block_code fit_two(const colour3* pixels)
+code16 choose(const colour3* pixels, long allowed)
 {
-    block_code code;
-    code.what = block_code::two;
-    auto [a, b] = block_fit::two_means(pixels, 16);
-    code.colours[0] = word_of(a);
-    code.colours[1] = word_of(b);
-    block_fit::split s =
-        block_fit::assign(pixels, 16, levels_of(code.colours[0]), levels_of(code.colours[1]));
-    code.flags = s.first_mask;
-    code.error = s.error;
-    return code;
+    // The two means of the group, as the nearest 5-5-5 words.
+    auto fit_pair = [pixels](const int* numbers, size_t count) {
+        colour3 group[16];
+        for (size_t i = 0; i < count; ++i)
+            group[i] = pixels[numbers[i]];
+        auto [a, b] = block_fit::two_means(group, count);
+        msvc_block::pair_fit<uint16_t> fit{word_of(a), word_of(b), {}};
+        fit.split = block_fit::assign(group, count, levels_of(fit.first), levels_of(fit.second));
+        return fit;
+    };
+    return msvc_block::choose(fit_one(pixels), fit_pair, allowed, level_error_scale);
 }
 
-block_code fit_eight(const colour3* pixels)
-{
-    block_code code;
-    code.what = block_code::eight;
-    for (int q = 0; q < 4; ++q) {
-        colour3 quadrant[4];
-        for (int i = 0; i < 4; ++i)
-            quadrant[i] = pixels[block_fit::quadrant_pixels[q][i]];
-        auto [a, b] = block_fit::two_means(quadrant, 4);
-        code.colours[2 * q] = word_of(a);
-        code.colours[2 * q + 1] = word_of(b);
-        block_fit::split s = block_fit::assign(quadrant, 4, levels_of(code.colours[2 * q]),
-                                               levels_of(code.colours[2 * q + 1]));
-        for (int i = 0; i < 4; ++i)
-            if (s.first_mask & (1u << i))
-                code.flags = uint16_t(code.flags | 1u << block_fit::quadrant_pixels[q][i]);
-        code.error += s.error;
-    }
-    return code;
-}
-
-block_code choose(const colour3* pixels, long allowed)
-{
-    block_code best = fit_one(pixels);
-    if (best.error * level_error_scale <= allowed)
-        return best;
-    block_code two = fit_two(pixels);
-    if (two.error < best.error)
-        best = two;
-    if (best.error * level_error_scale <= allowed)
-        return best;
-    block_code eight = fit_eight(pixels);
-    if (eight.error < best.error)
-        best = eight;
-    return best;
-}
-
-// The colour the player gives pixel k of the block.
-uint16_t decoded(const block_code& code, int k)
-{
-    bool set = code.flags & (1u << k);
-    switch (code.what) {
-    case block_code::one:
-        return code.colours[0];
-    case block_code::two:
-        return code.colours[set ? 0 : 1];
-    default: {
-        int quadrant = 2 * ((k / 4) >= 2) + ((k % 4) >= 2);
-        return code.colours[2 * quadrant + (set ? 0 : 1)];
-    }
-    }
-}
-
-void write(code_writer& out, block_code code)
+void write(code_writer& out, code16 code)
 {
     switch (code.what) {
-    case block_code::one: {
+    case code16::one: {
         uint16_t w = uint16_t(colour_mark | code.colours[0]);
         // A high byte of 84h..87h (red level 1) would read as a skip: the colour goes out
         // as a two-colour block of that colour twice.
@@ -134,7 +78,7 @@ void write(code_writer& out, block_code code)
         }
         return;
     }
-    case block_code::two:
+    case code16::two:
         // Flag bit 15 set would make the word a one-colour code: the colours swap places.
         if (code.flags & 0x8000) {
             code.flags = uint16_t(~code.flags);
@@ -144,7 +88,7 @@ void write(code_writer& out, block_code code)
         out.colour_word(code.colours[0]);
         out.colour_word(code.colours[1]);
         return;
-    case block_code::eight:
+    case code16::eight:
         if (code.flags & 0x8000) {
             code.flags ^= quadrant_bits[3];
             std::swap(code.colours[6], code.colours[7]);
@@ -201,19 +145,15 @@ encoded_frame msvc16_encoder::encode(const frame_source& source, size_t n)
                     continue;
                 }
             }
-            block_code code = choose(pixels, allowed);
+            code16 code = choose(pixels, allowed);
             // A block whose code would draw what the screen holds (a lossy block that
             // did not change) is skipped as well.
-            bool same = have_shown;
-            for (int k = 0; k < 16 && same; ++k)
-                same = shown_[places[k]] == decoded(code, k);
-            if (same) {
+            if (have_shown && msvc_block::draws_what_is_shown(code, shown_, places)) {
                 out.skip();
                 continue;
             }
             write(out, code);
-            for (int k = 0; k < 16; ++k)
-                shown_[places[k]] = decoded(code, k);
+            msvc_block::show(code, shown_, places);
         }
     encoded_frame frame;
     frame.key_frame = !out.skipped_any();

@@ -3,6 +3,7 @@
 
 #include "block_fit.h"
 #include "make_movie/encoders/msvc.h"
+#include "msvc_block.h"
 #include "msvc_codes.h"
 
 namespace make_movie {
@@ -38,12 +39,7 @@ private:
     std::unordered_map<uint32_t, uint8_t> memo_;
 };
 
-struct block_code {
-    enum kind { one, two, eight } what = one;
-    uint16_t flags = 0;
-    uint8_t colours[8] = {};
-    long error = 0;
-};
+using code8 = msvc_block::block_code<uint8_t>;
 
 long error_of(const colour3* pixels, size_t count, const colour3& c)
 {
@@ -55,15 +51,10 @@ long error_of(const colour3* pixels, size_t count, const colour3& c)
 
 // Two palette entries for a group of pixels: its own two indices when it has no more,
 // otherwise the entries nearest the two centres of its colours.
-struct pair_fit {
-    uint8_t first = 0, second = 0;
-    block_fit::split split;
-};
-
-pair_fit fit_pair(const uint8_t* indices, const colour3* pixels, size_t count,
-                  palette_lookup& lookup)
+msvc_block::pair_fit<uint8_t> fit_pair(const uint8_t* indices, const colour3* pixels, size_t count,
+                                       palette_lookup& lookup)
 {
-    pair_fit fit;
+    msvc_block::pair_fit<uint8_t> fit;
     fit.first = indices[0];
     fit.second = indices[0];
     bool more_than_two = false;
@@ -85,10 +76,10 @@ pair_fit fit_pair(const uint8_t* indices, const colour3* pixels, size_t count,
     return fit;
 }
 
-block_code fit_one(const uint8_t* indices, const colour3* pixels, palette_lookup& lookup)
+code8 fit_one(const uint8_t* indices, const colour3* pixels, palette_lookup& lookup)
 {
-    block_code code;
-    code.what = block_code::one;
+    code8 code;
+    code.what = code8::one;
     // The block's own colours and the entry nearest their mean are the candidates.
     code.colours[0] = lookup.nearest(block_fit::rounded_mean(pixels, 16));
     code.error = error_of(pixels, 16, lookup.colour(code.colours[0]));
@@ -102,98 +93,46 @@ block_code fit_one(const uint8_t* indices, const colour3* pixels, palette_lookup
     return code;
 }
 
-block_code fit_two(const uint8_t* indices, const colour3* pixels, palette_lookup& lookup)
+code8 choose(const uint8_t* indices, const colour3* pixels, long allowed, palette_lookup& lookup)
 {
-    pair_fit fit = fit_pair(indices, pixels, 16, lookup);
-    block_code code;
-    code.what = block_code::two;
-    code.colours[0] = fit.first;
-    code.colours[1] = fit.second;
-    code.flags = fit.split.first_mask;
-    code.error = fit.split.error;
-    return code;
-}
-
-block_code fit_eight(const uint8_t* indices, const colour3* pixels, palette_lookup& lookup)
-{
-    block_code code;
-    code.what = block_code::eight;
-    for (int q = 0; q < 4; ++q) {
-        uint8_t quadrant_indices[4];
-        colour3 quadrant[4];
-        for (int i = 0; i < 4; ++i) {
-            quadrant_indices[i] = indices[block_fit::quadrant_pixels[q][i]];
-            quadrant[i] = pixels[block_fit::quadrant_pixels[q][i]];
+    auto fit_group = [indices, pixels, &lookup](const int* numbers, size_t count) {
+        uint8_t group_indices[16];
+        colour3 group[16];
+        for (size_t i = 0; i < count; ++i) {
+            group_indices[i] = indices[numbers[i]];
+            group[i] = pixels[numbers[i]];
         }
-        pair_fit fit = fit_pair(quadrant_indices, quadrant, 4, lookup);
-        code.colours[2 * q] = fit.first;
-        code.colours[2 * q + 1] = fit.second;
-        for (int i = 0; i < 4; ++i)
-            if (fit.split.first_mask & (1u << i))
-                code.flags = uint16_t(code.flags | 1u << block_fit::quadrant_pixels[q][i]);
-        code.error += fit.split.error;
-    }
-    return code;
-}
-
-block_code choose(const uint8_t* indices, const colour3* pixels, long allowed,
-                  palette_lookup& lookup)
-{
-    block_code best = fit_one(indices, pixels, lookup);
-    if (best.error <= allowed)
-        return best;
-    block_code two = fit_two(indices, pixels, lookup);
-    if (two.error < best.error)
-        best = two;
-    if (best.error <= allowed)
-        return best;
-    block_code eight = fit_eight(indices, pixels, lookup);
-    if (eight.error < best.error)
-        best = eight;
-    return best;
-}
-
-uint8_t decoded(const block_code& code, int k)
-{
-    bool set = code.flags & (1u << k);
-    switch (code.what) {
-    case block_code::one:
-        return code.colours[0];
-    case block_code::two:
-        return code.colours[set ? 0 : 1];
-    default: {
-        int quadrant = 2 * ((k / 4) >= 2) + ((k % 4) >= 2);
-        return code.colours[2 * quadrant + (set ? 0 : 1)];
-    }
-    }
+        return fit_pair(group_indices, group, count, lookup);
+    };
+    return msvc_block::choose(fit_one(indices, pixels, lookup), fit_group, allowed, 1);
 }
 
 // The 8-bit codes by their high byte: 80h..83h and 88h..8Fh one colour (the index in the
 // low byte), 84h..87h a skip, 90h and above eight colours, below 80h two colours; the word
 // 0000h ends the frame.
-void write(code_writer& out, block_code code)
+void write(code_writer& out, code8 code)
 {
-    if (code.what == block_code::two) {
+    if (code.what == code8::two) {
         if (code.flags & 0x8000) {
             code.flags = uint16_t(~code.flags);
             std::swap(code.colours[0], code.colours[1]);
         }
         if (code.flags == 0) {
             // Every pixel takes the second colour.
-            code.what = block_code::one;
+            code.what = code8::one;
             code.colours[0] = code.colours[1];
         }
     }
     switch (code.what) {
-    case block_code::one:
+    case code8::one:
         out.word(uint16_t(colour_mark | code.colours[0]));
         return;
-    case block_code::two:
+    case code8::two:
         out.word(code.flags);
         out.colour_byte(code.colours[0]);
         out.colour_byte(code.colours[1]);
         return;
-    case block_code::eight:
+    case code8::eight:
         if (!(code.flags & 0x8000)) {
             code.flags ^= quadrant_bits[3];
             std::swap(code.colours[6], code.colours[7]);
@@ -256,19 +195,15 @@ encoded_frame msvc8_encoder::encode(const frame_source& source, size_t n)
                     continue;
                 }
             }
-            block_code code = choose(indices, pixels, allowed, lookup);
+            code8 code = choose(indices, pixels, allowed, lookup);
             // A block whose code would draw what the screen holds (a lossy block that
             // did not change) is skipped as well.
-            bool same = have_shown;
-            for (int k = 0; k < 16 && same; ++k)
-                same = shown_[places[k]] == decoded(code, k);
-            if (same) {
+            if (have_shown && msvc_block::draws_what_is_shown(code, shown_, places)) {
                 out.skip();
                 continue;
             }
             write(out, code);
-            for (int k = 0; k < 16; ++k)
-                shown_[places[k]] = decoded(code, k);
+            msvc_block::show(code, shown_, places);
         }
     encoded_frame frame;
     frame.key_frame = !out.skipped_any();
