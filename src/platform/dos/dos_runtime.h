@@ -65,6 +65,9 @@ inline uint32_t peek32(uint32_t linear)
     return value;
 }
 
+// The clock behind read_clock, in whole milliseconds (wrapping), before its rounding to 10.
+uint32_t clock_fine_ms();
+
 // Paragraphs the far heap has handed out.
 extern uint32_t far_heap_paragraphs;
 
