@@ -64,8 +64,8 @@ timer_reading read_timer()
         // OUT high for the first half; in mode 2 it runs down by one, once.
         const uint16_t down = static_cast<uint16_t>(0u - count);
         if ((status & status_square_wave) == status_square_wave)
-            reading.position = static_cast<uint16_t>(
-                (down >> 1) + ((status & status_out_high) ? 0u : 0x8000u));
+            reading.position =
+                static_cast<uint16_t>((down >> 1) + ((status & status_out_high) ? 0u : 0x8000u));
         else
             reading.position = down;
         // A period that ends between the two tests leaves the count and the request in

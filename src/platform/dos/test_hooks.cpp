@@ -351,8 +351,9 @@ void write_report(int code)
         return;
     write_file(handle, text, static_cast<uint32_t>(std::strlen(text)));
     write_file(handle, "frame_times_ms=", 15);
-    const uint32_t listed =
-        frame_times == nullptr ? 0 : frames_drawn < max_frame_times ? frames_drawn : max_frame_times;
+    const uint32_t listed = frame_times == nullptr           ? 0
+                            : frames_drawn < max_frame_times ? frames_drawn
+                                                             : max_frame_times;
     for (uint32_t n = 0; n < listed; ++n) {
         char item[16];
         const int size = std::snprintf(item, sizeof item, n == 0 ? "%u" : ",%u",
