@@ -37,8 +37,8 @@ void restore_flags(uint16_t flags)
 
 bool timer_request_pending()
 {
-    port_out(pic_command, read_request_register);
-    return port_in(pic_command) & 1;
+    raw_port_out(pic_command, read_request_register);
+    return raw_port_in(pic_command) & 1;
 }
 
 // One consistent reading, taken with interrupts off.
@@ -55,10 +55,10 @@ timer_reading read_timer()
     do {
         reading.pending = timer_request_pending();
         reading.ticks = peek32(bios_ticks);
-        port_out(pit_command, read_back_channel_0);
-        const uint8_t status = port_in(pit_channel_0);
-        const uint8_t low = port_in(pit_channel_0);
-        const uint8_t high = port_in(pit_channel_0);
+        raw_port_out(pit_command, read_back_channel_0);
+        const uint8_t status = raw_port_in(pit_channel_0);
+        const uint8_t low = raw_port_in(pit_channel_0);
+        const uint8_t high = raw_port_in(pit_channel_0);
         const uint16_t count = static_cast<uint16_t>(low | high << 8);
         // In mode 3 the count runs down by two from 65,536 (read as 0) twice a period,
         // OUT high for the first half; in mode 2 it runs down by one, once.
@@ -157,12 +157,12 @@ void read_clock(uint32_t* seconds, uint16_t* milliseconds)
     *milliseconds = static_cast<uint16_t>(rounded % 1000);
 }
 
-// A wait that begins as the one before it ends carries on from that one's end, so that
-// the caller's loop around them adds nothing: n waits in a row take n ms.
+// A wait that begins within a millisecond of the last one's end keeps that one's beat, so
+// that the caller's loop around them adds nothing: n waits in a row take n ms.
 void wait_1ms()
 {
     uint64_t start = timer_clocks();
-    if (start - state.wait_end < clocks_per_ms / 4)
+    if (start - state.wait_end < clocks_per_ms)
         start = state.wait_end;
     state.wait_end = start + clocks_per_ms;
     while (timer_clocks() < state.wait_end) {
