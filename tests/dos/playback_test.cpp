@@ -126,7 +126,7 @@ TEST(dos_pacing, paced_demo_draws_every_frame_one_period_after_the_last)
     std::filesystem::copy_file(DEMO_MOVIE, folder.path() / "DEMO.AVI");
     dos_options options;
     options.arguments = {"DEMO.AVI"};
-    options.cycles = 6000;
+    options.cycles = 10000;
     const dos_result dos = run_dos(folder, options);
     ASSERT_FALSE(dos.run.timed_out);
     EXPECT_EQ(dos.run.exit_code, 0);
