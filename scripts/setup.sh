@@ -14,7 +14,7 @@ packages=(
 if [ "$setup_for" != play ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xdotool imagemagick tmux
+    xvfb x11-xkb-utils xdotool imagemagick tmux
     ffmpeg
     clang libclang-rt-14-dev clang-format
     dosbox

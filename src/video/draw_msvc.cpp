@@ -9,20 +9,32 @@
 
 namespace {
 
-// A colour as the two bytes of its dither phases; pixel (c, r) of a block takes `even`
-// when c and r have equal parity. Without dithering both are the same byte.
+// A colour as the words of a block's rows, column 0 in the low byte: pixel (c, r) takes the
+// colour's even phase when c and r have equal parity, so rows 0 and 2 run even, odd, even,
+// odd and rows 1 and 3 the other way round. Without dithering both phases are one byte.
 struct block_colour {
-    uint8_t even;
-    uint8_t odd;
+    uint32_t even_row;
+    uint32_t odd_row;
 };
 
-// One row of a block as a word, column 0 in its low byte: the colour in the checkerboard
-// of row r.
+block_colour dithered(uint8_t even, uint8_t odd)
+{
+    const uint32_t pair = static_cast<uint32_t>(even | odd << 8);
+    const uint32_t swapped = static_cast<uint32_t>(odd | even << 8);
+    return {pair | pair << 16, swapped | swapped << 16};
+}
+
+block_colour solid(uint8_t index)
+{
+    const uint32_t pair = static_cast<uint32_t>(index | index << 8);
+    const uint32_t row = pair | pair << 16;
+    return {row, row};
+}
+
+// Row r of a block in the colour.
 uint32_t row_of(block_colour colour, unsigned r)
 {
-    const uint32_t first = (r & 1) ? colour.odd : colour.even;
-    const uint32_t second = (r & 1) ? colour.even : colour.odd;
-    return first | second << 8 | first << 16 | second << 24;
+    return (r & 1) ? colour.odd_row : colour.even_row;
 }
 
 // The byte lanes of a row whose flag bits (bit c for column c) are set.
@@ -37,40 +49,41 @@ constexpr uint32_t flag_lanes[16] = {lanes_of(0),  lanes_of(1),  lanes_of(2),  l
                                      lanes_of(8),  lanes_of(9),  lanes_of(10), lanes_of(11),
                                      lanes_of(12), lanes_of(13), lanes_of(14), lanes_of(15)};
 
-// Row r of the block at `origin` (r counted up from the block's bottom row), column 0 in the
-// row's low byte.
-void put_row(uint16_t origin, unsigned r, uint32_t row)
-{
-    put_four(static_cast<uint16_t>(origin - screen_stride * r), row);
-}
-
 void fill_block(uint16_t origin, block_colour colour)
 {
-    for (unsigned r = 0; r < 4; ++r)
-        put_row(origin, r, row_of(colour, r));
+    put_block(origin, colour.even_row, colour.odd_row, colour.even_row, colour.odd_row);
+}
+
+// Row r of a block in two colours: `clear` where the row's flag bit is clear, `set` where it
+// is set, four flag bits a row from the lowest.
+uint32_t flagged_row(uint16_t flags, unsigned r, uint32_t set, uint32_t clear)
+{
+    return clear ^ ((set ^ clear) & flag_lanes[(flags >> (4 * r)) & 0xF]);
 }
 
 // Bit k of the flags governs pixel (k & 3, k >> 2); a set bit takes the first colour.
 void paint_two_colours(uint16_t origin, uint16_t flags, block_colour c0, block_colour c1)
 {
-    for (unsigned r = 0; r < 4; ++r) {
-        const uint32_t lanes = flag_lanes[(flags >> (4 * r)) & 0xF];
-        put_row(origin, r, (row_of(c0, r) & lanes) | (row_of(c1, r) & ~lanes));
-    }
+    put_block(origin, flagged_row(flags, 0, c0.even_row, c1.even_row),
+              flagged_row(flags, 1, c0.odd_row, c1.odd_row),
+              flagged_row(flags, 2, c0.even_row, c1.even_row),
+              flagged_row(flags, 3, c0.odd_row, c1.odd_row));
 }
 
 // Each 2 x 2 quadrant has its own pair: bottom-left 0/1, bottom-right 2/3, top-left 4/5,
 // top-right 6/7; a set bit takes the even-numbered colour.
 void paint_eight_colours(uint16_t origin, uint16_t flags, const block_colour* colours)
 {
-    for (unsigned r = 0; r < 4; ++r) {
+    // Row r's colours for set and clear bits, its left half from one quadrant's pair and
+    // its right half from the other's.
+    auto halves = [colours](unsigned r, unsigned which) {
         const block_colour* pair = colours + (r >= 2 ? 4 : 0);
-        const uint32_t set = (row_of(pair[0], r) & 0x0000FFFF) | (row_of(pair[2], r) & 0xFFFF0000);
-        const uint32_t clear =
-            (row_of(pair[1], r) & 0x0000FFFF) | (row_of(pair[3], r) & 0xFFFF0000);
-        const uint32_t lanes = flag_lanes[(flags >> (4 * r)) & 0xF];
-        put_row(origin, r, (set & lanes) | (clear & ~lanes));
-    }
+        return (row_of(pair[which], r) & 0x0000FFFF) | (row_of(pair[2 + which], r) & 0xFFFF0000);
+    };
+    put_block(origin, flagged_row(flags, 0, halves(0, 0), halves(0, 1)),
+              flagged_row(flags, 1, halves(1, 0), halves(1, 1)),
+              flagged_row(flags, 2, halves(2, 0), halves(2, 1)),
+              flagged_row(flags, 3, halves(3, 0), halves(3, 1)));
 }
 
 // Colour k of a code's 16-bit colour data.
@@ -156,19 +169,18 @@ void draw_msvc8()
     auto ends = [](uint16_t w, uint16_t) { return w == 0; };
     auto decode = [](uint16_t w, frame_reader& in, uint16_t origin) {
         const uint8_t high = static_cast<uint8_t>(w >> 8);
-        auto same = [](uint8_t index) { return block_colour{index, index}; };
         uint8_t spare[8];
         if (high >= 0x90) {
             const uint8_t* bytes = read_bytes(in, 8, spare);
             block_colour colours[8];
             for (unsigned i = 0; i < 8; ++i)
-                colours[i] = same(bytes[i]);
+                colours[i] = solid(bytes[i]);
             paint_eight_colours(origin, w, colours);
         } else if (high >= 0x80) {
-            fill_block(origin, same(static_cast<uint8_t>(w & 0xFF)));
+            fill_block(origin, solid(static_cast<uint8_t>(w & 0xFF)));
         } else {
             const uint8_t* bytes = read_bytes(in, 2, spare);
-            paint_two_colours(origin, w, same(bytes[0]), same(bytes[1]));
+            paint_two_colours(origin, w, solid(bytes[0]), solid(bytes[1]));
         }
     };
     walk_blocks(false, ends, decode);
@@ -176,24 +188,17 @@ void draw_msvc8()
 
 void draw_msvc16()
 {
-    draw_msvc16_with([](uint16_t w) {
-        const uint8_t index = map_555_plain(w);
-        return block_colour{index, index};
-    });
+    draw_msvc16_with([](uint16_t w) { return solid(map_555_plain(w)); });
 }
 
 void draw_msvc16_gray()
 {
     // Green's top three bits as the gray level: eight levels only.
-    draw_msvc16_with([](uint16_t w) {
-        const uint8_t level = static_cast<uint8_t>((w & 0x0380) >> 2);
-        return block_colour{level, level};
-    });
+    draw_msvc16_with([](uint16_t w) { return solid(static_cast<uint8_t>((w & 0x0380) >> 2)); });
 }
 
 void draw_msvc16_dither()
 {
-    draw_msvc16_with([](uint16_t w) {
-        return block_colour{map_555_dither(0, w), map_555_dither(1, w)};
-    });
+    draw_msvc16_with(
+        [](uint16_t w) { return dithered(map_555_dither(0, w), map_555_dither(1, w)); });
 }

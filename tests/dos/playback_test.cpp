@@ -2,6 +2,9 @@
 // hands the card what the virtual PC's card plays and leaves the machine as found.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
+
 #include "dos_machine.h"
 
 namespace {
@@ -115,6 +118,35 @@ TEST(dos_sound, escape_during_sound_stops_the_card_and_leaves_the_machine_as_fou
         EXPECT_NE(dos.report.at("audio_bytes"), "0");
         expect_machine_as_found(dos.report);
     }
+}
+
+// The demo paced with sound at the DOSBox speed README's "Running on DOS" names: every
+// frame drawn, each one period after the one before to within 12 ms, as the virtual PC
+// draws it. The first frame is found at the key test after the sound's priming and the
+// last after the sound has played out, so the steps to and from them are not a period.
+TEST(dos_pacing, paced_demo_draws_every_frame_one_period_after_the_last)
+{
+    const std::string why = dos_unavailable_reason();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    dos_folder folder;
+    std::filesystem::copy_file(DEMO_MOVIE, folder.path() / "DEMO.AVI");
+    dos_options options;
+    options.arguments = {"DEMO.AVI"};
+    options.cycles = 10000;
+    const dos_result dos = run_dos(folder, options);
+    ASSERT_FALSE(dos.run.timed_out);
+    EXPECT_EQ(dos.run.exit_code, 0);
+    EXPECT_EQ(dos.report.at("frames_drawn"), "90");
+    std::vector<long> times;
+    std::istringstream list(dos.report.at("frame_times_ms"));
+    for (std::string item; std::getline(list, item, ',');)
+        times.push_back(std::strtol(item.c_str(), nullptr, 10));
+    ASSERT_EQ(times.size(), 90u) << dos.report.at("frame_times_ms");
+    const double period_ms = 1000.0 / 15;
+    for (size_t n = 2; n + 1 < times.size(); ++n)
+        EXPECT_NEAR(times[n] - times[n - 1], period_ms, 12.0)
+            << "frame " << n + 1 << " of " << dos.report.at("frame_times_ms");
 }
 
 }  // namespace

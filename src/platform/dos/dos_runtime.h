@@ -65,6 +65,22 @@ inline uint32_t peek32(uint32_t linear)
     return value;
 }
 
+// The port accesses themselves. port_in and port_out add the test hooks' view of the
+// ports written; the clock reads the timer and the interrupt controller without it.
+inline uint8_t raw_port_in(uint16_t port)
+{
+    uint8_t value;
+    asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+inline void raw_port_out(uint16_t port, uint8_t value)
+{
+    asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
+}
+
+// The clock behind read_clock, in whole milliseconds (wrapping), before its rounding to 10.
+uint32_t clock_fine_ms();
+
 // Paragraphs the far heap has handed out.
 extern uint32_t far_heap_paragraphs;
 

@@ -57,17 +57,12 @@ uint32_t read_vector(uint8_t number)
     return static_cast<uint32_t>(r.es) << 16 | (r.ebx & 0xFFFF);
 }
 
-uint8_t port_in(uint16_t port)
-{
-    uint8_t value;
-    asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
-    return value;
-}
+uint8_t port_in(uint16_t port) { return raw_port_in(port); }
 
 void port_out(uint16_t port, uint8_t value)
 {
     port_written(port, value);
-    asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
+    raw_port_out(port, value);
 }
 
 void interrupts_off() { asm volatile("cli" ::: "memory"); }

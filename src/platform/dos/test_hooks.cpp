@@ -4,7 +4,8 @@
 //                        once used up (or when there is none), every key wait gets Enter
 //   TRELUMO_SHOTS=DIR    at every capture point, DIR\SNNNNNNN.BIN: 768 bytes of DAC (6-bit
 //                        red, green, blue), then the 64,000 bytes at A000:0000
-//   TRELUMO_REPORT=FILE  at exit, key=value lines: the exit code and the machine as left
+//   TRELUMO_REPORT=FILE  at exit, key=value lines: the exit code and the machine as left,
+//                        and the clock in ms at each frame drawn (the first 4,096)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -189,16 +190,29 @@ uint8_t video_mode = 0x03;
 constexpr uint16_t picture_bytes = screen_width * screen_height;
 uint8_t* last_screen = nullptr;
 uint32_t frames_drawn = 0;
+// The clock at each frame drawn, to the millisecond, in the far heap beside the screen's copy.
+constexpr uint32_t max_frame_times = 4096;
+constexpr uint32_t frame_times_bytes = max_frame_times * 4;
+uint32_t* frame_times = nullptr;
+
+// A far block of the hooks' own, left out of the report's count of the program's blocks.
+void* hooks_block(uint32_t bytes)
+{
+    const far_pointer block = far_alloc(bytes);
+    if (far_is_null(block))
+        return nullptr;
+    far_heap_paragraphs -= (bytes + 15) / 16;
+    return far_bytes(block);
+}
 
 void count_drawn_frame()
 {
     if (last_screen == nullptr) {
-        const far_pointer block = far_alloc(picture_bytes);
-        if (far_is_null(block))
+        last_screen = static_cast<uint8_t*>(hooks_block(picture_bytes));
+        if (last_screen == nullptr)
             return;
-        last_screen = far_bytes(block);
-        far_heap_paragraphs -= picture_bytes / 16;  // the report counts the program's blocks only
         std::memset(last_screen, 0, picture_bytes);
+        frame_times = static_cast<uint32_t*>(hooks_block(frame_times_bytes));
     }
     const void* a = screen_memory;
     const void* b = last_screen;
@@ -207,6 +221,8 @@ void count_drawn_frame()
     if (left == 0 &&
         reinterpret_cast<const uint32_t*>(a)[-1] == reinterpret_cast<const uint32_t*>(b)[-1])
         return;
+    if (frame_times != nullptr && frames_drawn < max_frame_times)
+        frame_times[frames_drawn] = clock_fine_ms();
     ++frames_drawn;
     std::memcpy(last_screen, screen_memory, picture_bytes);
 }
@@ -334,6 +350,17 @@ void write_report(int code)
     if (handle < 0)
         return;
     write_file(handle, text, static_cast<uint32_t>(std::strlen(text)));
+    write_file(handle, "frame_times_ms=", 15);
+    const uint32_t listed = frame_times == nullptr           ? 0
+                            : frames_drawn < max_frame_times ? frames_drawn
+                                                             : max_frame_times;
+    for (uint32_t n = 0; n < listed; ++n) {
+        char item[16];
+        const int size = std::snprintf(item, sizeof item, n == 0 ? "%u" : ",%u",
+                                       static_cast<unsigned>(frame_times[n] - frame_times[0]));
+        write_file(handle, item, static_cast<uint32_t>(size));
+    }
+    write_file(handle, "\n", 1);
     close_file(handle);
 }
 

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# The paced demo as a person sees it on DOS: DOSBox's own video capture (one picture each
+# refresh, about 70 a second) of TRELUMO.EXE playing the demo with sound, held against the
+# virtual PC's recording of the same movie. Every one of the demo's screens must show whole
+# in some captured picture, and each must first show one frame period (1/15 s) after the one
+# before, to within 12 ms and the capture's own step of one refresh.
+#
+#   bench/dos_capture.sh [BUILD_DIR] [CYCLES]
+#
+# BUILD_DIR defaults to build/release, CYCLES to 10000 (README's configuration). DOSBox
+# 0.74 starts the capture from a hotkey (Ctrl-Alt-F5), pressed here by xdotool in an Xvfb
+# display whose X keyboard map is told not to take Ctrl-Alt-F5 as a switch of virtual
+# terminal. Exits 0 when the check holds, 1 when it does not, 2 when a tool is missing.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/release}
+cycles=${2:-10000}
+trelumo="$build/dos/TRELUMO.EXE"
+host="$build/src/host/trelumo"
+demo="$build/demo/demo.avi"
+for tool in dosbox xvfb-run xdotool setxkbmap ffmpeg ffprobe python3 "$trelumo" "$host" "$demo"; do
+  [ -e "$tool" ] || command -v "$tool" >/dev/null || { echo "dos_capture.sh: $tool is missing" >&2; exit 2; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/dos-capture.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir "$work/c" "$work/captures"
+cp "$trelumo" "$work/c/TRELUMO.EXE"
+cp "$demo" "$work/c/DEMO.AVI"
+"$host" --record="$work/recording" "$demo" >/dev/null
+
+cat >"$work/dosbox.conf" <<CONF
+[sdl]
+output=surface
+usescancodes=false
+[dosbox]
+machine=svga_s3
+memsize=16
+captures=$work/captures
+[render]
+frameskip=0
+[cpu]
+core=normal
+cputype=386
+cycles=fixed $cycles
+[mixer]
+nosound=false
+rate=22050
+[sblaster]
+sbtype=sbpro2
+sbbase=220
+irq=5
+dma=1
+hdma=5
+oplmode=none
+[speaker]
+pcspeaker=false
+[dos]
+xms=true
+ems=false
+umb=false
+[autoexec]
+mount c "$work/c"
+c:
+set BLASTER=A220 I5 D1 T4
+pause
+TRELUMO DEMO.AVI
+exit
+CONF
+
+# In the X display: the capture starts while DOSBox waits at PAUSE, a key starts the
+# movie, and Enter, pressed until DOSBox has gone, answers the player's key wait at the end.
+cat >"$work/session.sh" <<'SESSION'
+set -u
+work=$1
+SDL_AUDIODRIVER=dummy HOME="$work" dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 &
+dosbox=$!
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --name DOSBox 2>/dev/null | tail -1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { kill "$dosbox"; exit 1; }
+setxkbmap -option srvrkeys:none
+sleep 1
+xdotool mousemove --window "$window" 20 20
+xdotool windowfocus "$window"
+xdotool key ctrl+alt+F5
+sleep 0.5
+xdotool key space
+sleep 8
+for _ in $(seq 30); do
+  kill -0 "$dosbox" 2>/dev/null || break
+  xdotool key Return
+  sleep 2
+done
+kill "$dosbox" 2>/dev/null
+wait "$dosbox"
+exit 0
+SESSION
+timeout 120 xvfb-run -a -s "-screen 0 800x600x24" bash "$work/session.sh" "$work" \
+  || { echo "dos_capture.sh: the DOSBox session failed" >&2; cat "$work/dosbox.log" >&2; exit 1; }
+
+# The captured pictures of mode 13h, and the recording's screens, as raw RGB.
+capture=
+for file in "$work"/captures/*.avi; do
+  size=$(ffprobe -v error -select_streams v -show_entries stream=width,height -of csv=p=0 "$file")
+  [ "$size" = "320,200" ] && capture=$file
+done
+[ -n "$capture" ] || { echo "dos_capture.sh: no capture of mode 13h was written" >&2; exit 1; }
+rate=$(ffprobe -v error -select_streams v -show_entries stream=r_frame_rate -of csv=p=0 "$capture")
+ffmpeg -v error -i "$capture" -f rawvideo -pix_fmt rgb24 "$work/captured.rgb"
+ffmpeg -v error -i "$work/recording/screen-%06d.png" -f rawvideo -pix_fmt rgb24 "$work/recorded.rgb"
+
+python3 - "$work/recorded.rgb" "$work/captured.rgb" "$rate" <<'CHECK'
+import hashlib
+import sys
+from fractions import Fraction
+
+picture = 320 * 200 * 3
+# Both sides widen the DAC's 6-bit values to 8 bits, perhaps differently: compare the top 6.
+six_bits = bytes(v & 0xFC for v in range(256))
+
+def pictures(path):
+    with open(path, "rb") as f:
+        while chunk := f.read(picture):
+            yield hashlib.sha1(chunk.translate(six_bits)).digest()
+
+# The demo's screens in order: the recording repeats a screen at every key test.
+screens = []
+for digest in pictures(sys.argv[1]):
+    if not screens or screens[-1] != digest:
+        screens.append(digest)
+index = {digest: n for n, digest in enumerate(screens)}
+refresh_ms = 1000 / Fraction(sys.argv[3])
+
+first_shown = {}
+torn = 0
+for n, digest in enumerate(pictures(sys.argv[2])):
+    if digest in index:
+        first_shown.setdefault(index[digest], n * refresh_ms)
+    else:
+        torn += 1
+missing = [n + 1 for n in range(len(screens)) if n not in first_shown]
+times = [first_shown[n] for n in sorted(first_shown)]
+steps = [float(b - a) for a, b in zip(times, times[1:])]
+period = 1000 / 15
+limit = 12 + float(refresh_ms)
+uneven = [(n + 2, round(s)) for n, s in enumerate(steps) if abs(s - period) > limit]
+print(f"screens shown whole: {len(first_shown)} of {len(screens)}; captured pictures "
+      f"matching no screen (torn or between): {torn}")
+if steps:
+    print(f"steps between first showings: {min(steps):.0f} to {max(steps):.0f} ms "
+          f"(1/15 s is {period:.1f}; allowed {limit:.1f} either way)")
+if missing:
+    print(f"screens never shown whole: {missing}")
+if uneven:
+    print(f"steps out of bounds (screen, ms): {uneven}")
+sys.exit(1 if missing or uneven else 0)
+CHECK
