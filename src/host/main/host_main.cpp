@@ -16,6 +16,7 @@
 #include "host/main/escape_hatch.h"
 #include "host/main/host_keys.h"
 #include "host/main/program_environment.h"
+#include "host/movie/converted_source.h"
 #include "host/movie/movie_hints.h"
 #include "host/movie/rewrapped_movie.h"
 #include "host/options/host_options.h"
@@ -47,6 +48,10 @@ const char host_help[] =
     "                                ctrl-break or 0xHH, each optionally @N or @Tms\n"
     "  --rewrap                      play the movie as make_movie rewrap would rewrite it\n"
     "                                (one record a frame), made on the fly\n"
+    "  --convert                     play any movie FFmpeg reads, converted on the fly as\n"
+    "                                make_movie convert would write it\n"
+    "  --audio-stream=N              --convert: the sound of audio stream N (from 0)\n"
+    "  --sound-rate=22050|11025      --convert: the sound's rate (22050)\n"
     "  --scale=N, --fullscreen       the window's size (N x 320 x 240) and mode;\n"
     "                                Alt+Enter or F11 toggles, closing it is Ctrl-Break\n"
     "  --help, --version             this text; the version\n"
@@ -77,6 +82,9 @@ struct host_session {
     std::unique_ptr<audio_device> sound;
     std::optional<hint_context> hints;
     std::unique_ptr<escape_hatch_watch> hatch;
+    // --convert's movie, for the note when its conversion ends early.
+    std::shared_ptr<converted_source> converted;
+    std::string converted_name;
     // The player's argv and the strings it points into: the player lower-cases its
     // options in place, so the strings are its own copies.
     std::vector<char*> arguments;
@@ -208,6 +216,19 @@ int host_main(int argc, char** argv, program_entry entry)
         if (opening.source)
             config.served = served_movie{*movie, std::move(opening.source)};
     }
+    if (options.convert && movie) {
+        convert_request request;
+        request.sound_rate = options.sound_rate.value_or(22050);
+        request.audio_stream = options.audio_stream;
+        convert_opening opening = open_converted(*movie, request);
+        if (!opening.source) {
+            note(opening.refusal);
+            return 2;
+        }
+        session.converted = opening.source;
+        session.converted_name = *movie;
+        config.served = served_movie{*movie, std::move(opening.source)};
+    }
 
     if (options.record_dir) {
         std::string error;
@@ -237,12 +258,15 @@ int host_main(int argc, char** argv, program_entry entry)
         machine_set_audio_sink(session.sound.get());
         machine_on_shutdown([&session](int) { session.sound->finish(); });
     }
-    if (movie)
+    if (movie && !options.convert)
         session.hints = hint_context{*movie, 0, report_only, options.rewrap};
     machine_on_shutdown([&session](int code) {
         session.screen->shut_down();
         terminal_restore();
         finish_on_the_terminal(code, session.hints);
+        if (session.converted)
+            if (const std::string failure = session.converted->failure(); !failure.empty())
+                note("'" + session.converted_name + "': " + failure);
     });
     if (session.recording) {
         machine_add_observer(session.recording.get());

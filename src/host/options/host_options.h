@@ -27,6 +27,11 @@ struct host_options {
     bool fullscreen = false;
     // The movie read through an interleaved copy made on the fly (make_movie rewrap's).
     bool rewrap = false;
+    // The movie read as make_movie convert would write it, converted on the fly with
+    // FFmpeg's libraries; its sound stream (counted from 0) and rate.
+    bool convert = false;
+    std::optional<int> audio_stream;
+    std::optional<uint32_t> sound_rate;
     bool help = false;
     bool version = false;
     // argv index of the first of the player's arguments (the movie); argc when none.
@@ -43,6 +48,8 @@ host_parse parse_host_options(int argc, const char* const* argv);
 // Real unless asked otherwise, and simulated when recording unless real is asked for.
 time_source effective_time(const host_options& options);
 
+// The highest --audio-stream accepted.
+inline constexpr int max_audio_stream = 1000;
 // The range --scale accepts.
 inline constexpr int max_scale = 16;
 // The fastest drive --drive-rate accepts, in KiB a second (a gibibyte).

@@ -1,0 +1,37 @@
+#include "convert/picture_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace convert {
+
+picture_size fitted_size(uint32_t width, uint32_t height, int sar_num, int sar_den)
+{
+    if (width == 0 || height == 0)
+        return {screen_width, screen_height};
+    double aspect = double(width) / height;
+    if (sar_num > 0 && sar_den > 0)
+        aspect *= double(sar_num) / sar_den;
+    // Width over height in mode 13h's pixels for that aspect on the 4:3 screen.
+    const double grid = aspect * (double(screen_width) / screen_height) * 3 / 4;
+    const double full = double(screen_width) / screen_height;
+    if (grid >= full) {
+        const double h = std::round(screen_width / grid);
+        return {screen_width, uint32_t(std::clamp(h, 2.0, double(screen_height)))};
+    }
+    const double w = std::floor(screen_height * grid / 4) * 4;
+    return {uint32_t(std::clamp(w, 4.0, double(screen_width))), screen_height};
+}
+
+frame_rate_choice chosen_rate(int fps_num, int fps_den, uint32_t max_fps)
+{
+    double fps = fps_num > 0 && fps_den > 0 ? double(fps_num) / fps_den : 25.0;
+    if (max_fps == 0)
+        max_fps = 1;
+    frame_rate_choice choice;
+    choice.step = uint32_t(std::max(1.0, std::ceil(fps / max_fps - 1e-9)));
+    choice.micro_sec_per_frame = uint32_t(std::max(1.0, std::round(1e6 * choice.step / fps)));
+    return choice;
+}
+
+}  // namespace convert
