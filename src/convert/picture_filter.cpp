@@ -10,7 +10,7 @@ extern "C" {
 
 namespace convert {
 
-const char default_dither[] = "sierra2_4a";
+const char default_dither[] = "none";
 
 std::string scale_filter(uint32_t width, uint32_t height)
 {

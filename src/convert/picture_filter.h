@@ -16,7 +16,8 @@ namespace convert {
 // FFmpeg's own decode the same way uses this text.
 std::string scale_filter(uint32_t width, uint32_t height);
 
-// How paletteuse spreads the error of each pixel's nearest colour.
+// How paletteuse spreads the error of each pixel's nearest colour: none, as it gave the
+// highest PSNR of the shown picture on both clips bench/convert_quality.sh measures.
 extern const char default_dither[];
 
 class palette_maker {

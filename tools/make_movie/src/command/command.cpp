@@ -45,12 +45,20 @@ const subcommand* find_subcommand(const std::string& name)
 
 }  // namespace
 
-const std::vector<subcommand>& subcommands()
+namespace {
+
+std::vector<subcommand>& all_subcommands()
 {
-    static const std::vector<subcommand> all = {pattern_subcommand(), pictures_subcommand(),
-                                                rewrap_subcommand()};
+    static std::vector<subcommand> all = {pattern_subcommand(), pictures_subcommand(),
+                                          rewrap_subcommand()};
     return all;
 }
+
+}  // namespace
+
+const std::vector<subcommand>& subcommands() { return all_subcommands(); }
+
+void add_subcommand(subcommand s) { all_subcommands().push_back(std::move(s)); }
 
 int bad_arguments(std::ostream& err, const std::string& message)
 {
