@@ -12,6 +12,11 @@ picture_size fitted_size(uint32_t width, uint32_t height, int sar_num, int sar_d
     double aspect = double(width) / height;
     if (sar_num > 0 && sar_den > 0)
         aspect *= double(sar_num) / sar_den;
+    else if (uint64_t(width) * screen_height == uint64_t(height) * screen_width &&
+             (width == screen_width || width == 2 * screen_width))
+        // 320 x 200 and 640 x 400 without an aspect of their own were made for a 4:3 screen
+        // (mode 13h, and its doubled lines).
+        aspect = 4.0 / 3;
     // Width over height in mode 13h's pixels for that aspect on the 4:3 screen.
     const double grid = aspect * (double(screen_width) / screen_height) * 3 / 4;
     const double full = double(screen_width) / screen_height;

@@ -16,7 +16,8 @@ struct picture_size {
 
 // The largest picture within 320 x 200 that mode 13h shows at the source's display aspect
 // (its width and height in pixels times its sample aspect, sar_num / sar_den; 0 for square
-// pixels). The width is a multiple of 4, as an 8-bit DIB row is then its own stride.
+// pixels, but 320 x 200 and 640 x 400 are taken as 4:3). The width is a multiple of 4, as an
+// 8-bit DIB row is then its own stride.
 picture_size fitted_size(uint32_t width, uint32_t height, int sar_num, int sar_den);
 
 struct frame_rate_choice {

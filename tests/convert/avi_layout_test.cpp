@@ -13,7 +13,7 @@ namespace mm = make_movie;
 struct layout_case {
     const char* name;
     size_t frames;
-    uint16_t channels;  // 0: no sound
+    uint16_t channels;    // 0: no sound
     size_t sound_frames;  // sample frames of sound
     uint32_t micro_sec_per_frame;
 };
@@ -82,8 +82,7 @@ TEST(avi_layout, records_and_index_are_make_movies_file_byte_for_byte)
         if (c.channels) {
             mm::sound_layout lead;
             lead.initial_frames = mm::fitting_initial_frames(
-                c.micro_sec_per_frame,
-                mm::suggested_sound_buffer(track, c.micro_sec_per_frame, 0));
+                c.micro_sec_per_frame, mm::suggested_sound_buffer(track, c.micro_sec_per_frame, 0));
             EXPECT_EQ(layout.initial_frames(), lead.initial_frames);
             mm::add_sound(m, track, lead);
         }

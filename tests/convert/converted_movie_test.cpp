@@ -25,8 +25,9 @@ fs::path made_by_ffmpeg(const fs::path& movie, std::vector<std::string> inputs,
 }
 
 const std::vector<std::string> picture_and_sound = {
-    "-f", "lavfi", "-i", "testsrc2=size=192x144:rate=10", "-f", "lavfi",
-    "-i", "sine=frequency=300:sample_rate=48000", "-t", "1.2"};
+    "-f", "lavfi", "-i", "testsrc2=size=192x144:rate=10",
+    "-f", "lavfi", "-i", "sine=frequency=300:sample_rate=48000",
+    "-t", "1.2"};
 
 std::vector<uint8_t> read_range(convert::converted_movie& movie, uint64_t at, size_t count,
                                 size_t piece)
@@ -34,7 +35,8 @@ std::vector<uint8_t> read_range(convert::converted_movie& movie, uint64_t at, si
     std::vector<uint8_t> out(count);
     size_t done = 0;
     while (done < count) {
-        const size_t got = movie.read_at(at + done, out.data() + done, std::min(piece, count - done));
+        const size_t got =
+            movie.read_at(at + done, out.data() + done, std::min(piece, count - done));
         if (got == 0)
             break;
         done += got;
@@ -74,7 +76,8 @@ TEST(converted_movie, any_order_of_reads_gives_the_same_file)
     for (size_t r : {size_t(2), size_t(9), size_t(10), size_t(1), layout.records() - 1}) {
         SCOPED_TRACE(r);
         const uint64_t from = layout.record_start(r);
-        EXPECT_TRUE(read_range(jumps, from, size_t(layout.record_start(r + 1) - from), 999) == part(r));
+        EXPECT_TRUE(read_range(jumps, from, size_t(layout.record_start(r + 1) - from), 999) ==
+                    part(r));
     }
 }
 
