@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "convert/converted_movie.h"
+#include "convert/source_file.h"
 
 namespace {
 
@@ -68,6 +69,18 @@ extern "C" TRELUMO_MODULE_EXPORT int trelumo_open_converted_movie(
             return 1;
         };
         opened->destroy = [](void* self) { delete &movie_of(self); };
+        return 1;
+    } catch (const std::exception& refused) {
+        set_reason(reason, refused.what());
+        return 0;
+    }
+}
+
+extern "C" TRELUMO_MODULE_EXPORT int trelumo_probe_movie(const char* path, module_reason* reason)
+{
+    av_log_set_level(AV_LOG_QUIET);
+    try {
+        convert::check_source(path);
         return 1;
     } catch (const std::exception& refused) {
         set_reason(reason, refused.what());

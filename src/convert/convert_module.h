@@ -40,6 +40,10 @@ TRELUMO_MODULE_EXPORT int trelumo_open_converted_movie(const char* path,
                                                        converted_movie_table* opened,
                                                        size_t table_size, module_reason* reason);
 
+/* Nonzero when FFmpeg opens the movie and decodes its first picture, as the conversion
+ * begins; zero with the reason. No more of it is read. */
+TRELUMO_MODULE_EXPORT int trelumo_probe_movie(const char* path, module_reason* reason);
+
 #ifdef __cplusplus
 }
 #endif

@@ -89,6 +89,37 @@ std::string describe(const AVStream& s)
 
 }  // namespace
 
+void check_source(const std::string& path)
+{
+    format_handle source = open_source(path);
+    const int video = chosen_video(*source);
+    for (unsigned i = 0; i < source->nb_streams; ++i)
+        if (int(i) != video)
+            source->streams[i]->discard = AVDISCARD_ALL;
+    codec_handle decoder = open_decoder(*source->streams[video]);
+    packet_handle packet = new_packet();
+    frame_handle frame = new_frame();
+    // The first picture, within the packets a decoder with a long delay needs for it.
+    for (int packets = 0; packets < 64; ++packets) {
+        const int read = av_read_frame(source.get(), packet.get());
+        if (read < 0) {
+            avcodec_send_packet(decoder.get(), nullptr);
+        } else {
+            const bool ours = packet->stream_index == video;
+            if (ours)
+                avcodec_send_packet(decoder.get(), packet.get());
+            av_packet_unref(packet.get());
+            if (!ours)
+                continue;
+        }
+        if (avcodec_receive_frame(decoder.get(), frame.get()) >= 0)
+            return;
+        if (read < 0)
+            break;
+    }
+    throw convert_error("no picture of the movie could be decoded");
+}
+
 source_survey survey_source(AVFormatContext& source, std::optional<int> audio_stream)
 {
     source_survey survey;

@@ -34,6 +34,10 @@ struct source_survey {
     std::string description;
 };
 
+// Whether FFmpeg opens `path` and decodes the first picture of its picture stream (the
+// first that is not a cover picture); throws convert_error with the reason when not.
+void check_source(const std::string& path);
+
 // The picture stream (the first that is not a cover picture) and the sound stream
 // (the audio_stream-th, counted from 0; the first when not given) of an open source, and
 // one pass over their packets. Throws convert_error for a source without a picture stream

@@ -247,4 +247,67 @@ TEST(convert, the_files_people_have_play_with_every_frame_and_their_sound)
     }
 }
 
+// The files of a new user's first tries: played as they are, each ends with the host's one
+// line naming the command that plays it, and that command plays it to its end.
+TEST(convert, the_hint_after_a_file_that_does_not_play_names_the_command_that_does)
+{
+    if (!program_available("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    struct hint_case {
+        std::string file;
+        std::vector<std::string> encoders;
+        std::string picture;  // testsrc2's size
+        std::string reason;   // the hint's text between the movie's name and the command
+        std::string option;
+    };
+    const hint_case cases[] = {
+        {"default.avi",
+         {},
+         "320x200",
+         " holds an INFO list, which the player does not read",
+         "--convert"},
+        {"vga.avi",
+         {},
+         "640x480",
+         " has a picture of 640x480, larger than the 320 x 200 screen",
+         "--convert"},
+        {"cd-rom.avi",
+         {"-c:v", "cinepak"},
+         "320x240",
+         " has a picture of 320x240, larger than the 320 x 200 screen",
+         "--convert"},
+        {"adpcm.avi",
+         {"-c:v", "msvideo1", "-c:a", "adpcm_ima_wav"},
+         "320x200",
+         " holds an INFO list, which the player does not read",
+         "--convert"},
+        {"pcm.avi",
+         {"-c:v", "msvideo1", "-c:a", "pcm_u8"},
+         "320x200",
+         " holds an INFO list, which the player does not read",
+         "--rewrap"},
+        {"today.mp4", {}, "320x240", " is not an AVI file", "--convert"},
+        {"today.mkv", {}, "320x240", " is not an AVI file", "--convert"},
+    };
+    for (const hint_case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path movie = scratch_folder("convert-hint") / c.file;
+        std::vector<std::string> make = {
+            "-f", "lavfi", "-i", "testsrc2=size=" + c.picture + ":rate=10",
+            "-f", "lavfi", "-i", "sine=sample_rate=22050",
+            "-t", "0.5"};
+        make.insert(make.end(), c.encoders.begin(), c.encoders.end());
+        make.push_back(movie.string());
+        ASSERT_EQ(ffmpeg(make).exit_code, 0);
+        const player_run as_it_is = run_headless({"--keys=enter", movie.string(), "-fast"});
+        EXPECT_EQ(as_it_is.exit_code, 5);
+        EXPECT_EQ(as_it_is.standard_error, "trelumo: '" + movie.string() + "'" + c.reason +
+                                               "; play it with: trelumo " + c.option + " " +
+                                               movie.string() + "\n");
+        const player_run named = run_headless({"--keys=enter", c.option, movie.string(), "-fast"});
+        EXPECT_EQ(named.exit_code, 0);
+        EXPECT_EQ(named.standard_error, "");
+    }
+}
+
 }  // namespace

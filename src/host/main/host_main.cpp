@@ -85,6 +85,8 @@ struct host_session {
     // --convert's movie, for the note when its conversion ends early.
     std::shared_ptr<converted_source> converted;
     std::string converted_name;
+    // The command line with host options given after the movie put before it.
+    std::string reordered;
     // The player's argv and the strings it points into: the player lower-cases its
     // options in place, so the strings are its own copies.
     std::vector<char*> arguments;
@@ -170,9 +172,37 @@ void finish_on_the_terminal(int code, const std::optional<hint_context>& hints)
         return;
     hint_context context = *hints;
     context.exit_code = code;
+    context.last_message = machine_last_text();
     for (const std::string& hint :
          movie_hints(look_at_movie(context.movie, context.rewrapped), context))
         note(hint);
+}
+
+// The command line with the host's options that stand after the movie moved before it;
+// empty when none does.
+std::string with_host_options_first(int argc, char** argv, int first)
+{
+    std::vector<std::string> moved, after;
+    for (int i = first + 1; i < argc; ++i)
+        if (spelled_like_host_option(argv[i]))
+            moved.emplace_back(argv[i]);
+        else
+            after.emplace_back(argv[i]);
+    if (moved.empty() || first >= argc)
+        return {};
+    std::string command = "trelumo";
+    const auto add = [&command](const std::string& word) {
+        command.push_back(' ');
+        command.append(shell_word(word));
+    };
+    for (int i = 1; i < first; ++i)
+        add(argv[i]);
+    for (const std::string& word : moved)
+        add(word);
+    add(argv[first]);
+    for (const std::string& word : after)
+        add(word);
+    return command;
 }
 
 }  // namespace
@@ -209,6 +239,8 @@ int host_main(int argc, char** argv, program_entry entry)
         rewrap_opening opening = open_rewrapped(*movie);
         if (!opening.refusal.empty()) {
             note(opening.refusal);
+            if (convert_can_open(*movie))
+                note("play it with: trelumo --convert " + shell_word(*movie));
             return 2;
         }
         for (const std::string& warning : opening.warnings)
@@ -258,8 +290,11 @@ int host_main(int argc, char** argv, program_entry entry)
         machine_set_audio_sink(session.sound.get());
         machine_on_shutdown([&session](int) { session.sound->finish(); });
     }
-    if (movie && !options.convert)
-        session.hints = hint_context{*movie, 0, report_only, options.rewrap};
+    if (movie && !options.convert) {
+        const std::string path = *movie;
+        session.hints = hint_context{path,           0,  report_only,
+                                     options.rewrap, {}, [path] { return convert_can_open(path); }};
+    }
     machine_on_shutdown([&session](int code) {
         session.screen->shut_down();
         terminal_restore();
@@ -267,6 +302,8 @@ int host_main(int argc, char** argv, program_entry entry)
         if (session.converted)
             if (const std::string failure = session.converted->failure(); !failure.empty())
                 note("'" + session.converted_name + "': " + failure);
+        if (!session.reordered.empty())
+            note("host options go before the movie: " + session.reordered);
     });
     if (session.recording) {
         machine_add_observer(session.recording.get());
@@ -291,6 +328,7 @@ int host_main(int argc, char** argv, program_entry entry)
     session.hatch = std::make_unique<escape_hatch_watch>(keys);
     machine_add_observer(session.hatch.get());
 
+    session.reordered = with_host_options_first(argc, argv, options.program_first);
     char** arguments = session.program_arguments(argc, argv, options.program_first);
     entry(session.argument_count(), arguments);
     // The player ends through process_exit; an entry that returns ends the same way.

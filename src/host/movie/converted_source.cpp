@@ -56,7 +56,18 @@ convert_opening open_converted(const std::string& path, const convert_request& r
     return opening;
 }
 
+bool convert_can_open(const std::string& path)
+{
+    std::string reason;
+    const auto probe = reinterpret_cast<decltype(&trelumo_probe_movie)>(
+        module_entry_point(TRELUMO_CONVERT_MODULE_FILE, "trelumo_probe_movie", &reason));
+    module_reason why{};
+    return probe != nullptr && probe(path.c_str(), &why) != 0;
+}
+
 #else
+
+bool convert_can_open(const std::string&) { return false; }
 
 convert_opening open_converted(const std::string&, const convert_request&)
 {

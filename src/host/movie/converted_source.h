@@ -31,3 +31,7 @@ public:
 };
 
 convert_opening open_converted(const std::string& path, const convert_request& request);
+
+// Whether --convert can begin on the movie (FFmpeg opens it and decodes its picture),
+// asked of the module without converting anything; false too when it is not built in.
+bool convert_can_open(const std::string& path);

@@ -160,13 +160,18 @@ private:
         }
         if (std::memcmp(id, "strh", 4) == 0) {
             in_video_ = std::memcmp(body, "vids", 4) == 0;
+            in_audio_ = std::memcmp(body, "auds", 4) == 0;
             if (in_video_) {
                 look_.has_video_stream = true;
                 std::memcpy(look_.handler.data(), body + 4, 4);
             }
         } else if (in_video_) {
+            look_.width = static_cast<int32_t>(le32(body + 4));
+            look_.height = static_cast<int32_t>(le32(body + 8));
             look_.bit_count = static_cast<uint16_t>(body[14] | body[15] << 8);
             look_.compression = le32(body + 16);
+        } else if (in_audio_ && wanted >= 2) {
+            look_.sound_format = static_cast<uint16_t>(body[0] | body[1] << 8);
         }
     }
 
@@ -175,6 +180,7 @@ private:
     bool past_refused_;
     bool stopped_ = false;
     bool in_video_ = false;
+    bool in_audio_ = false;
     uint64_t chunks_ = 0;
     int depth_ = 0;
 };

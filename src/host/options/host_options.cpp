@@ -218,3 +218,15 @@ host_parse parse_host_options(int argc, const char* const* argv)
     result.error = check_combination(o);
     return result;
 }
+
+bool spelled_like_host_option(std::string_view word)
+{
+    if (word.size() < 3 || word.substr(0, 2) != "--")
+        return false;
+    const std::string_view name = word.substr(
+        2, word.find('=') == std::string_view::npos ? std::string_view::npos : word.find('=') - 2);
+    for (const long_options::option& option : option_table)
+        if (name == option.name)
+            return true;
+    return false;
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc/card_settings.h"
@@ -44,6 +45,10 @@ struct host_parse {
 };
 
 host_parse parse_host_options(int argc, const char* const* argv);
+
+// Whether a word is spelled like one of the host's options ("--rewrap", "--record=DIR"): a
+// slip when it stands after the movie, where the words are the player's.
+bool spelled_like_host_option(std::string_view word);
 
 // Real unless asked otherwise, and simulated when recording unless real is asked for.
 time_source effective_time(const host_options& options);
