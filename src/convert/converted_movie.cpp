@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <sys/stat.h>
+
 #include "convert/picture_filter.h"
 #include "convert/picture_fit.h"
 #include "convert/picture_stream.h"
@@ -23,6 +25,13 @@ converted_movie::converted_movie(const std::string& path, const convert_options&
 {
     if (options_.dither.empty())
         options_.dither = default_dither;
+    // The source is read three times (its packets' times, the palette's frames, then the
+    // conversion): a pipe or a device would give other bytes each time.
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        throw convert_error(S_ISDIR(status.st_mode)
+                                ? "it is a directory"
+                                : "it is not a file that can be read again (a pipe or a device)");
     {
         format_handle source = open_source(path);
         survey_ = survey_source(*source, options.audio_stream);

@@ -97,14 +97,14 @@ void palette_maker::add(const AVFrame& frame)
                           ",palettegen=max_colors=256:reserve_transparent=0[out]",
                       {{"in", source_}}, sink_);
     }
+    // A frame of another size or format than the first is passed over: the palette is
+    // made from those of the first's.
+    if (frame.width != source_->outputs[0]->w || frame.height != source_->outputs[0]->h ||
+        frame.format != source_->outputs[0]->format)
+        return;
     frame_handle copy = new_frame();
     check(av_frame_ref(copy.get(), &frame), "cannot hold a frame");
     copy->pts = int64_t(added_++);
-    // A frame of another size or format than the first is passed over: the palette is
-    // made from those of the first's.
-    if (copy->width != source_->outputs[0]->w || copy->height != source_->outputs[0]->h ||
-        copy->format != source_->outputs[0]->format)
-        return;
     check(av_buffersrc_add_frame(source_, copy.get()), "cannot make the palette");
 }
 

@@ -99,6 +99,8 @@ TEST(converted_movie, files_it_cannot_convert_are_refused_with_ffmpegs_reason)
         {folder / "notes.txt", {}, "Invalid data found when processing input"},
         {folder / "tone.wav", {}, "it has no picture stream"},
         {folder / "clip.avi", 1, "it has no audio stream 1 (it has 1, numbered 0)"},
+        {"/dev/zero", {}, "it is not a file that can be read again (a pipe or a device)"},
+        {folder, {}, "it is a directory"},
     };
     for (const refusal_case& c : cases) {
         SCOPED_TRACE(c.file.filename().string());
