@@ -59,6 +59,52 @@ bytes header_list(const movie_shape& s, uint32_t initial_frames, uint32_t larges
 
 }  // namespace
 
+namespace {
+
+movie_shape cut_to(const movie_shape& shape, size_t frames)
+{
+    movie_shape cut = shape;
+    cut.frames = frames;
+    if (cut.sound) {
+        const uint64_t samples =
+            uint64_t(frames) * shape.micro_sec_per_frame * cut.sound->samples_per_sec / 1000000;
+        cut.sound->bytes = std::min(cut.sound->bytes, samples * cut.sound->channels);
+        if (cut.sound->bytes == 0)
+            cut.sound.reset();
+    }
+    return cut;
+}
+
+bool fits_riff(const movie_shape& shape)
+{
+    try {
+        avi_layout{shape};
+        return true;
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+movie_shape fitting_riff(const movie_shape& shape)
+{
+    if (fits_riff(shape))
+        return shape;
+    // A frame takes at least its picture: no more frames than that fit are tried.
+    size_t low = 1;
+    size_t high =
+        std::min<size_t>(shape.frames, UINT32_MAX / (uint64_t(shape.width) * shape.height + 1));
+    while (low < high) {
+        const size_t middle = low + (high - low + 1) / 2;
+        if (fits_riff(cut_to(shape, middle)))
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return cut_to(shape, low);
+}
+
 avi_layout::avi_layout(const movie_shape& shape) : shape_(shape)
 {
     const movie_shape& s = shape_;

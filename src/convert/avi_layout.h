@@ -32,6 +32,10 @@ struct movie_shape {
     std::optional<sound_shape> sound;  // none, or a track of at least one sample frame
 };
 
+// The shape cut to the most frames (and the sound of their time) whose file a RIFF file
+// holds, 4 GiB; the shape itself when it fits.
+movie_shape fitting_riff(const movie_shape& shape);
+
 class avi_layout {
 public:
     // Throws std::invalid_argument for a movie no RIFF file holds (4 GiB or more).

@@ -68,6 +68,13 @@ extern "C" TRELUMO_MODULE_EXPORT int trelumo_open_converted_movie(
             set_reason(why, text);
             return 1;
         };
+        opened->opening_note = [](void* self, module_reason* note) -> int {
+            const std::string& text = movie_of(self).note();
+            if (text.empty())
+                return 0;
+            set_reason(note, text);
+            return 1;
+        };
         opened->destroy = [](void* self) { delete &movie_of(self); };
         return 1;
     } catch (const std::exception& refused) {

@@ -30,6 +30,8 @@ typedef struct converted_movie_table {
     size_t (*read_at)(void* self, uint64_t offset, void* to, size_t count);
     /* Why the movie ended early, into `reason`; zero when it has not. */
     int (*failure)(void* self, module_reason* reason);
+    /* What the conversion leaves out (the part past 4 GiB), into `note`; zero when nothing. */
+    int (*opening_note)(void* self, module_reason* note);
     void (*destroy)(void* self);
 } converted_movie_table;
 

@@ -65,7 +65,14 @@ converted_movie::converted_movie(const std::string& path, const convert_options&
     }
     palette_ = sample_palette(path, survey_, shape.width, shape.height);
     shape.colours = palette_of(*palette_);
-    layout_ = std::make_unique<avi_layout>(shape);
+    const movie_shape fitting = fitting_riff(shape);
+    if (fitting.frames < shape.frames) {
+        const uint64_t seconds = uint64_t(fitting.frames) * fitting.micro_sec_per_frame / 1000000;
+        note_ = "only the first " + std::to_string(fitting.frames) + " frames of " +
+                std::to_string(shape.frames) + " (" + std::to_string(seconds / 60) + " min " +
+                std::to_string(seconds % 60) + " s) are converted: an AVI file holds 4 GiB";
+    }
+    layout_ = std::make_unique<avi_layout>(fitting);
 }
 
 converted_movie::~converted_movie() { stop(); }

@@ -49,6 +49,8 @@ public:
     size_t read_at(uint64_t at, uint8_t* to, size_t count);
     // Why the movie ended early; empty when it has not.
     std::string failure() const;
+    // What the conversion leaves out, known when it is opened; empty when nothing.
+    const std::string& note() const { return note_; }
     const avi_layout& layout() const { return *layout_; }
     const source_survey& survey() const { return survey_; }
 
@@ -64,6 +66,7 @@ private:
     source_survey survey_;
     frame_handle palette_;
     std::unique_ptr<avi_layout> layout_;
+    std::string note_;
 
     mutable std::mutex lock_;
     std::condition_variable changed_;

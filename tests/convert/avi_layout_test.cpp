@@ -90,4 +90,30 @@ TEST(avi_layout, records_and_index_are_make_movies_file_byte_for_byte)
     }
 }
 
+TEST(avi_layout, a_movie_past_4_gib_is_cut_to_the_frames_a_riff_file_holds)
+{
+    convert::movie_shape shape;
+    shape.micro_sec_per_frame = 33333;
+    shape.width = 320;
+    shape.height = 200;
+    shape.colours = mm::cube_palette();
+    shape.frames = 100000;  // 6.4 GB of pictures
+    shape.sound = convert::sound_shape{2, 22050, 2 * 22050 * 3334};
+    EXPECT_THROW(convert::avi_layout{shape}, std::invalid_argument);
+    const convert::movie_shape cut = convert::fitting_riff(shape);
+    ASSERT_TRUE(cut.sound);
+    EXPECT_GT(cut.frames, 60000u);
+    EXPECT_LT(cut.frames, 70000u);
+    // The sound of the frames kept, to the sample.
+    EXPECT_EQ(cut.sound->bytes, 2 * (uint64_t(cut.frames) * 33333 * 22050 / 1000000));
+    EXPECT_LE(convert::avi_layout(cut).file_size(), uint64_t(UINT32_MAX) + 8);
+    convert::movie_shape one_more = cut;
+    one_more.frames += 1;
+    one_more.sound->bytes += 2 * 735;
+    EXPECT_THROW(convert::avi_layout{one_more}, std::invalid_argument);
+    shape.frames = 10;
+    shape.sound.reset();
+    EXPECT_EQ(convert::fitting_riff(shape).frames, 10u);
+}
+
 }  // namespace

@@ -93,6 +93,8 @@ int run_convert(const parsed_arguments& a, std::ostream& out, std::ostream& err)
     } catch (const std::exception& refused) {
         return bad_arguments(err, "'" + input + "': " + refused.what());
     }
+    if (!movie->note().empty())
+        err << "make_movie: " << input << ": " << movie->note() << "\n";
     const convert::avi_layout& layout = movie->layout();
     progress_line progress(layout.shape().frames);
 

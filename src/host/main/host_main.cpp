@@ -257,6 +257,8 @@ int host_main(int argc, char** argv, program_entry entry)
             note(opening.refusal);
             return 2;
         }
+        if (!opening.note.empty())
+            note("'" + *movie + "': " + opening.note);
         session.converted = opening.source;
         session.converted_name = *movie;
         config.served = served_movie{*movie, std::move(opening.source)};

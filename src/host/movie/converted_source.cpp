@@ -53,6 +53,8 @@ convert_opening open_converted(const std::string& path, const convert_request& r
         return opening;
     }
     opening.source = std::make_shared<module_converted_source>(table);
+    if (module_reason note{}; table.opening_note(table.self, &note))
+        opening.note = note.text;
     return opening;
 }
 

@@ -21,6 +21,7 @@ class converted_source;
 struct convert_opening {
     std::shared_ptr<converted_source> source;  // none when refused
     std::string refusal;                       // why; empty otherwise
+    std::string note;                          // what the conversion leaves out, if anything
 };
 
 class converted_source : public movie_source {
