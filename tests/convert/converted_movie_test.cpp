@@ -5,8 +5,12 @@
 
 #include <fstream>
 
+#include <dlfcn.h>
+
+#include "convert/convert_module.h"
 #include "convert/converted_movie.h"
 #include "run_player.h"
+#include "test_files.h"
 
 namespace {
 
@@ -79,6 +83,44 @@ TEST(converted_movie, any_order_of_reads_gives_the_same_file)
         EXPECT_TRUE(read_range(jumps, from, size_t(layout.record_start(r + 1) - from), 999) ==
                     part(r));
     }
+}
+
+// What trelumo --convert serves is what the module reads out: here in the pieces the
+// player reads (a chunk header, then its body), against make_movie convert's file.
+TEST(converted_movie, the_module_serves_make_movie_converts_file_byte_for_byte)
+{
+    if (!program_available("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const fs::path folder = scratch_folder("module-bytes");
+    const fs::path source = made_by_ffmpeg(
+        folder / "clip.webm", picture_and_sound,
+        {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus"});
+    player_options convert;
+    convert.arguments = {"convert", source.string(), (folder / "written.avi").string()};
+    ASSERT_EQ(run_program(MAKE_MOVIE_BINARY, convert).exit_code, 0);
+    const std::vector<uint8_t> written = read_bytes(folder / "written.avi");
+
+    void* module = dlopen(CONVERT_MODULE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(module, nullptr) << dlerror();
+    const auto open = reinterpret_cast<decltype(&trelumo_open_converted_movie)>(
+        dlsym(module, "trelumo_open_converted_movie"));
+    ASSERT_NE(open, nullptr);
+    convert_settings settings{22050, 0, -1};
+    converted_movie_table table{};
+    module_reason why{};
+    ASSERT_TRUE(open(source.c_str(), &settings, sizeof settings, &table, sizeof table, &why))
+        << why.text;
+    ASSERT_EQ(table.size(table.self), written.size());
+    std::vector<uint8_t> served(written.size());
+    for (size_t at = 0; at < served.size();) {
+        const size_t piece = std::min<size_t>(at % 2 ? 8 : 4096, served.size() - at);
+        const size_t got = table.read_at(table.self, at, served.data() + at, piece);
+        ASSERT_GT(got, 0u) << "at " << at;
+        at += got;
+    }
+    EXPECT_EQ(table.failure(table.self, &why), 0);
+    table.destroy(table.self);
+    EXPECT_TRUE(served == written);
 }
 
 TEST(converted_movie, files_it_cannot_convert_are_refused_with_ffmpegs_reason)
