@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "avi/data_dispatch.h"
 #include "platform/platform.h"
+#include "video/renderers.h"
 
 namespace {
 
@@ -34,17 +36,24 @@ bool same_code(const std::string& code, const char* want)
     return true;
 }
 
-// The player picks a decoder for 'dc' and 'xx' chunks by the stream's handler alone, and
-// has none for 'iv' chunks.
+// Whether the player draws the movie's frames, by its own tables: the kind of the first video
+// chunk, and for compressed ones the stream's handler as the player keeps it (lower case).
 bool player_draws(const movie_look& look)
 {
-    const std::string& type = look.first_video_type;
-    if (type == "iv")
-        return false;
-    if (type != "dc" && type != "xx")
+    if (look.first_video_type.size() != 2)
         return true;
-    const std::string handler = fourcc_text(look.handler.data());
-    return same_code(handler, "RLE ") || same_code(handler, "MSVC");
+    const char id[4] = {'0', '0', look.first_video_type[0], look.first_video_type[1]};
+    const int kind = video_frame_kind(id);
+    if (kind == frame_indeo)
+        return false;
+    if (kind != frame_compressed)
+        return true;
+    char codec[4] = {};
+    for (int i = 0; i < 4 && look.handler[i] != 0; ++i) {
+        const char c = static_cast<char>(look.handler[i]);
+        codec[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return draws_compressed_codec(codec);
 }
 
 // What the interleaved copy stores in a form the player draws: uncompressed frames in 'db'
