@@ -181,15 +181,19 @@ std::vector<std::string> movie_hints(const movie_look& look, const hint_context&
                             std::to_string(std::abs(look.height)) + ", larger than the " +
                             std::to_string(screen_width) + " x " + std::to_string(screen_height) +
                             " screen" + tail.convert());
-        else if (said("can't allocate") && look.has_video_stream && !rewrap_makes_drawable(look))
-            hints.push_back(cannot_draw(movie, look) + tail.convert());
-        else if (!context.rewrapped && (look.refused_list == "INFO" || look.refused_list == "odml"))
+        else if (said("read_LIST failed") && !context.rewrapped &&
+                 (look.refused_list == "INFO" || look.refused_list == "odml"))
             hints.push_back(movie + " holds an " + look.refused_list +
                             " list, which the player does not read" + tail.best(look));
-        else if (!context.rewrapped && look.unexpected_chunk == "RIFF")
+        else if (said("component 'RIFF'") && !context.rewrapped && look.unexpected_chunk == "RIFF")
             hints.push_back(movie +
                             " goes on in an AVIX extension, which the player does not read" +
                             tail.best(look));
+        else if (look.has_video_stream && !rewrap_makes_drawable(look))
+            // Stopped in its headers (a stream header of another size, a buffer it cannot
+            // size), at a codec it could not have drawn anyway.
+            hints.push_back(movie + " is in the codec '" + codec_name(look) +
+                            "', which the player cannot draw" + tail.convert());
         return hints;
     }
     if (context.exit_code != 0 || context.info_only)
