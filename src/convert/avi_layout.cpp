@@ -89,12 +89,14 @@ bool fits_riff(const movie_shape& shape)
 
 movie_shape fitting_riff(const movie_shape& shape)
 {
-    if (fits_riff(shape))
+    // A frame takes at least its picture, and the sound no more than the file: the layout is
+    // tried only within those bounds.
+    const size_t most_frames = UINT32_MAX / (uint64_t(shape.width) * shape.height + 1);
+    const bool sound_fits = !shape.sound || shape.sound->bytes < UINT32_MAX;
+    if (shape.frames <= most_frames && sound_fits && fits_riff(shape))
         return shape;
-    // A frame takes at least its picture: no more frames than that fit are tried.
     size_t low = 1;
-    size_t high =
-        std::min<size_t>(shape.frames, UINT32_MAX / (uint64_t(shape.width) * shape.height + 1));
+    size_t high = std::min(shape.frames, most_frames);
     while (low < high) {
         const size_t middle = low + (high - low + 1) / 2;
         if (fits_riff(cut_to(shape, middle)))

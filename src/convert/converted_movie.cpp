@@ -51,14 +51,19 @@ converted_movie::converted_movie(const std::string& path, const convert_options&
     shape.width = size.width;
     shape.height = size.height;
     const double length = survey_.video_end - survey_.video_start;
-    shape.frames = size_t(std::max(1.0, std::round(length * 1e6 / chosen.micro_sec_per_frame)));
+    // More frames than a RIFF file holds are cut below; the bound keeps a damaged time stamp
+    // from asking for more than a count holds.
+    shape.frames =
+        size_t(std::clamp(std::round(length * 1e6 / chosen.micro_sec_per_frame), 1.0, 1e9));
     if (survey_.audio >= 0 && survey_.audio_end > survey_.video_start) {
         const AVCodecParameters& audio = *source->streams[survey_.audio]->codecpar;
         sound_shape sound;
         sound.channels = options.channels.value_or(audio.ch_layout.nb_channels >= 2 ? 2 : 1);
         sound.samples_per_sec = options.sound_rate;
-        const double samples =
-            std::round((survey_.audio_end - survey_.video_start) * sound.samples_per_sec);
+        // A sound track an hour longer than the picture is cut there: a time that far out is
+        // more likely a damaged time stamp than sound.
+        const double seconds = std::min(survey_.audio_end - survey_.video_start, length + 3600);
+        const double samples = std::round(seconds * sound.samples_per_sec);
         sound.bytes = uint64_t(samples) * sound.channels;
         if (sound.bytes > 0)
             shape.sound = sound;

@@ -35,7 +35,8 @@ frame_rate_choice chosen_rate(int fps_num, int fps_den, uint32_t max_fps)
         max_fps = 1;
     frame_rate_choice choice;
     choice.step = uint32_t(std::max(1.0, std::ceil(fps / max_fps - 1e-9)));
-    choice.micro_sec_per_frame = uint32_t(std::max(1.0, std::round(1e6 * choice.step / fps)));
+    choice.micro_sec_per_frame =
+        uint32_t(std::clamp(std::round(1e6 * choice.step / fps), 1.0, double(UINT32_MAX)));
     return choice;
 }
 
