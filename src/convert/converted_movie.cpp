@@ -17,6 +17,8 @@ namespace {
 // Records converted ahead of the reader: about a second of a 30 frames a second movie,
 // 2 MiB at most.
 constexpr size_t queue_records = 32;
+// 10 frames a second: the slowest rate a movie too long for 4 GiB is lowered to.
+constexpr uint32_t slowest_period = 100000;
 
 }  // namespace
 
@@ -53,8 +55,10 @@ converted_movie::converted_movie(const std::string& path, const convert_options&
     const double length = survey_.video_end - survey_.video_start;
     // More frames than a RIFF file holds are cut below; the bound keeps a damaged time stamp
     // from asking for more than a count holds.
-    shape.frames =
-        size_t(std::clamp(std::round(length * 1e6 / chosen.micro_sec_per_frame), 1.0, 1e9));
+    const auto frames_at = [length](uint32_t period) {
+        return size_t(std::clamp(std::round(length * 1e6 / period), 1.0, 1e9));
+    };
+    shape.frames = frames_at(chosen.micro_sec_per_frame);
     if (survey_.audio >= 0 && survey_.audio_end > survey_.video_start) {
         const AVCodecParameters& audio = *source->streams[survey_.audio]->codecpar;
         sound_shape sound;
@@ -70,12 +74,28 @@ converted_movie::converted_movie(const std::string& path, const convert_options&
     }
     palette_ = sample_palette(path, survey_, shape.width, shape.height);
     shape.colours = palette_of(*palette_);
-    const movie_shape fitting = fitting_riff(shape);
+    movie_shape fitting = fitting_riff(shape);
+    // A movie longer than 4 GiB holds at its rate is played at a lower one, down to the 10
+    // frames a second of the period's movies, before it is cut.
+    for (uint32_t step = chosen.step + 1; fitting.frames < shape.frames; ++step) {
+        const frame_rate_choice slower = rate_with_step(rate.num, rate.den, step);
+        if (slower.micro_sec_per_frame > slowest_period)
+            break;
+        shape.micro_sec_per_frame = slower.micro_sec_per_frame;
+        shape.frames = frames_at(slower.micro_sec_per_frame);
+        fitting = fitting_riff(shape);
+        note_ =
+            "played at " +
+            std::to_string((1000000 + shape.micro_sec_per_frame / 2) / shape.micro_sec_per_frame) +
+            " frames a second, so that more of it fits the 4 GiB an AVI file holds";
+    }
     if (fitting.frames < shape.frames) {
+        if (!note_.empty())
+            note_ += "; ";
         const uint64_t seconds = uint64_t(fitting.frames) * fitting.micro_sec_per_frame / 1000000;
-        note_ = "only the first " + std::to_string(fitting.frames) + " frames of " +
-                std::to_string(shape.frames) + " (" + std::to_string(seconds / 60) + " min " +
-                std::to_string(seconds % 60) + " s) are converted: an AVI file holds 4 GiB";
+        note_ += "only the first " + std::to_string(fitting.frames) + " frames of " +
+                 std::to_string(shape.frames) + " (" + std::to_string(seconds / 60) + " min " +
+                 std::to_string(seconds % 60) + " s) are converted: an AVI file holds 4 GiB";
     }
     layout_ = std::make_unique<avi_layout>(fitting);
 }

@@ -28,16 +28,29 @@ picture_size fitted_size(uint32_t width, uint32_t height, int sar_num, int sar_d
     return {uint32_t(std::clamp(w, 4.0, double(screen_width))), screen_height};
 }
 
+namespace {
+
+double source_fps(int fps_num, int fps_den)
+{
+    return fps_num > 0 && fps_den > 0 ? double(fps_num) / fps_den : 25.0;
+}
+
+}  // namespace
+
+frame_rate_choice rate_with_step(int fps_num, int fps_den, uint32_t step)
+{
+    frame_rate_choice choice;
+    choice.step = std::max<uint32_t>(step, 1);
+    choice.micro_sec_per_frame = uint32_t(std::clamp(
+        std::round(1e6 * choice.step / source_fps(fps_num, fps_den)), 1.0, double(UINT32_MAX)));
+    return choice;
+}
+
 frame_rate_choice chosen_rate(int fps_num, int fps_den, uint32_t max_fps)
 {
-    double fps = fps_num > 0 && fps_den > 0 ? double(fps_num) / fps_den : 25.0;
-    if (max_fps == 0)
-        max_fps = 1;
-    frame_rate_choice choice;
-    choice.step = uint32_t(std::max(1.0, std::ceil(fps / max_fps - 1e-9)));
-    choice.micro_sec_per_frame =
-        uint32_t(std::clamp(std::round(1e6 * choice.step / fps), 1.0, double(UINT32_MAX)));
-    return choice;
+    const double fps = source_fps(fps_num, fps_den);
+    const double step = std::ceil(fps / std::max<uint32_t>(max_fps, 1) - 1e-9);
+    return rate_with_step(fps_num, fps_den, uint32_t(std::clamp(step, 1.0, double(UINT32_MAX))));
 }
 
 }  // namespace convert

@@ -29,5 +29,7 @@ struct frame_rate_choice {
 // The source's rate (fps_num / fps_den frames a second), or the largest whole fraction of it
 // that is at most max_fps. A rate of 0 or an unknown one (a denominator of 0) is taken as 25.
 frame_rate_choice chosen_rate(int fps_num, int fps_den, uint32_t max_fps);
+// Every step-th frame of the source's rate kept.
+frame_rate_choice rate_with_step(int fps_num, int fps_den, uint32_t step);
 
 }  // namespace convert

@@ -52,6 +52,9 @@ TEST(picture_fit, rates_above_the_limit_keep_every_nth_frame)
         EXPECT_EQ(choice.micro_sec_per_frame, c.period);
         EXPECT_EQ(choice.step, c.step);
     }
+    // Lowered further for a long movie: every third frame of 30 is 10 a second.
+    EXPECT_EQ(convert::rate_with_step(30, 1, 3).micro_sec_per_frame, 100000u);
+    EXPECT_EQ(convert::rate_with_step(24000, 1001, 2).micro_sec_per_frame, 83417u);
 }
 
 }  // namespace
