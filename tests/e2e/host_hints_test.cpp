@@ -261,6 +261,12 @@ TEST(host_options, given_after_the_movie_they_are_named_with_the_command_that_pl
         else
             EXPECT_NE(run.standard_error.find(note), std::string::npos) << run.standard_error;
     }
+    // After a lone "--" ending the host's options, they go before it.
+    const player_run ended = run_headless({"--keys=0x79,enter", "--", movie, "--rewrap"});
+    EXPECT_NE(ended.standard_error.find("host options go before the movie: " + host +
+                                        "--rewrap -- " + movie + "\n"),
+              std::string::npos)
+        << ended.standard_error;
 }
 
 }  // namespace

@@ -195,10 +195,14 @@ std::string with_host_options_first(int argc, char** argv, int first)
         command.push_back(' ');
         command.append(shell_word(word));
     };
-    for (int i = 1; i < first; ++i)
+    // A lone "--" ending the host's options stays last before the movie.
+    const bool ended = first > 1 && std::string_view(argv[first - 1]) == "--";
+    for (int i = 1; i < first - (ended ? 1 : 0); ++i)
         add(argv[i]);
     for (const std::string& word : moved)
         add(word);
+    if (ended)
+        add("--");
     add(argv[first]);
     for (const std::string& word : after)
         add(word);
