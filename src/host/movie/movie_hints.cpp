@@ -11,8 +11,9 @@ namespace {
 
 // The program's exit code after one of its error messages.
 constexpr int program_error = 5;
-// The most a chunk the player reads may hold.
-constexpr uint64_t largest_chunk = 65535;
+// The most a frame the player draws may hold: a chunk, pad byte included, within one 64 KiB
+// real-mode segment (make_movie warns past the same bound).
+constexpr uint64_t largest_chunk = 65534;
 constexpr uint16_t wave_format_pcm = 1;
 constexpr uint16_t wave_format_extensible = 0xFFFE;
 
