@@ -6,6 +6,10 @@ namespace convert {
 
 namespace {
 
+// Seconds past the last decoded picture that a movie may still ask for: its last frame shown
+// that long is a file that ended early.
+constexpr double cut_short_seconds = 1.0;
+
 double frame_time(const AVFrame& frame, AVRational base)
 {
     const int64_t stamp =
@@ -164,6 +168,13 @@ bytes picture_stream::frame(size_t k)
     }
     if (current_->data[0] == nullptr)
         throw convert_error("no picture of the movie could be decoded");
+    // Pictures that stop well before the packets' times said they would (a file cut short
+    // or changed since it was opened) end the movie there rather than hold the last one.
+    if (ended_ && time - frame_time(*current_, base_) > cut_short_seconds)
+        throw convert_error("the picture ends at " +
+                            std::to_string(int(frame_time(*current_, base_) - start_)) +
+                            " s, before its packets' times said it would (the file was cut short "
+                            "or changed)");
     if (mapped_number_ != current_number_) {
         mapped_ = mapper_.map(*current_);
         mapped_number_ = current_number_;

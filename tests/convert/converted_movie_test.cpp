@@ -123,6 +123,25 @@ TEST(converted_movie, the_module_serves_make_movie_converts_file_byte_for_byte)
     EXPECT_TRUE(served == written);
 }
 
+// A file cut short after it was opened: the movie ends where its pictures do, as a
+// truncated file would, and says why.
+TEST(converted_movie, a_source_cut_short_while_it_plays_ends_the_movie_there)
+{
+    if (!program_available("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const fs::path source =
+        made_by_ffmpeg(scratch_folder("cut-short") / "clip.avi",
+                       {"-f", "lavfi", "-i", "testsrc2=size=192x144:rate=10", "-t", "6"}, {});
+    convert::converted_movie movie(source.string(), {});
+    const uint64_t planned = movie.size();
+    fs::resize_file(source, fs::file_size(source) / 3);
+    const std::vector<uint8_t> file = read_range(movie, 0, size_t(planned), 1 << 16);
+    EXPECT_LT(file.size(), planned / 2);
+    EXPECT_GT(file.size(), movie.layout().record_start(0));
+    EXPECT_NE(movie.failure().find("the file was cut short or changed"), std::string::npos)
+        << movie.failure();
+}
+
 TEST(converted_movie, files_it_cannot_convert_are_refused_with_ffmpegs_reason)
 {
     if (!program_available("ffmpeg"))
