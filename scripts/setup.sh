@@ -10,6 +10,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libpng-dev
   libsdl2-dev libchafa-dev
+  libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
 )
 if [ "$setup_for" != play ]; then
   packages+=(

@@ -21,22 +21,29 @@ bool type_is(const char* fourcc, const char* type)
 
 }  // namespace
 
-void dispatch_chunk(movie_file* file, const char* fourcc, uint32_t size)
+int video_frame_kind(const char* fourcc)
 {
     if (type_is(fourcc, "db"))
-        play_frame(file, size, frame_uncompressed);
-    else if (type_is(fourcc, "dc") || type_is(fourcc, "xx"))
-        play_frame(file, size, frame_compressed);
-    else if (type_is(fourcc, "rt"))
-        play_frame(file, size, frame_raw_yvu9);
-    else if (type_is(fourcc, "dx"))
-        play_frame(file, size, frame_rle);
+        return frame_uncompressed;
+    if (type_is(fourcc, "dc") || type_is(fourcc, "xx"))
+        return frame_compressed;
+    if (type_is(fourcc, "rt"))
+        return frame_raw_yvu9;
+    if (type_is(fourcc, "dx"))
+        return frame_rle;
+    if (type_is(fourcc, "iv"))
+        return frame_indeo;
+    return 0;
+}
+
+void dispatch_chunk(movie_file* file, const char* fourcc, uint32_t size)
+{
+    if (const int kind = video_frame_kind(fourcc))
+        play_frame(file, size, static_cast<frame_kind>(kind));
     else if (type_is(fourcc, "pc"))
         apply_palette_change(file, size);
     else if (type_is(fourcc, "wb") && serves_audio_chunk(fourcc))
         queue_audio_chunk(file, size);
-    else if (type_is(fourcc, "iv"))
-        play_frame(file, size, frame_indeo);
     else
         skip_chunk(file, size);
 }

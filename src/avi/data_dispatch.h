@@ -14,5 +14,8 @@ enum frame_kind : int {
     frame_indeo = 5,         // 'iv'
 };
 
+// The kind of frame a data chunk's id names ("00db", "01dc", ...); 0 for a chunk that is not
+// a frame.
+int video_frame_kind(const char* fourcc);
 void dispatch_chunk(movie_file* file, const char* fourcc, uint32_t size);
 void play_frame(movie_file* file, uint32_t size, frame_kind kind);

@@ -11,10 +11,10 @@ bool codec_is(const char* code) { return std::memcmp(movie_state.codec_fourcc, c
 void render_compressed()
 {
     const movie_state_record& state = movie_state;
-    if (codec_is("rle "))
-        draw_rle8();
-    else if (!codec_is("msvc"))
+    if (!draws_compressed_codec(state.codec_fourcc))
         show_unsupported_codec();
+    else if (codec_is("rle "))
+        draw_rle8();
     else if (state.bit_count == 8)
         draw_msvc8();
     else if (state.gray_mode)
@@ -26,6 +26,11 @@ void render_compressed()
 }
 
 }  // namespace
+
+bool draws_compressed_codec(const char* codec)
+{
+    return std::memcmp(codec, "rle ", 4) == 0 || std::memcmp(codec, "msvc", 4) == 0;
+}
 
 void render_frame(frame_kind kind)
 {

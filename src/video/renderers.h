@@ -21,3 +21,6 @@ extern uint16_t notice_drawn;
 
 // Calls the renderer for a frame of this kind, codec, depth and options.
 void render_frame(frame_kind kind);
+// Whether compressed ('dc', 'xx') frames of the codec are drawn, by the stream's handler as
+// the player keeps it (lower case, four bytes); any other is named over a notice.
+bool draws_compressed_codec(const char* codec);

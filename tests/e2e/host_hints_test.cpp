@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "test_movies.h"
 
@@ -42,9 +43,26 @@ struct hint_case {
     int exit_code;
 };
 
+// A hint ends in the command that plays the movie: run, it plays to its end with no hint.
+void expect_the_named_command_plays(const std::string& hint)
+{
+    const std::string lead = "play it with: trelumo ";
+    const size_t at = hint.find(lead);
+    if (at == std::string::npos)
+        return;
+    std::vector<std::string> arguments = {"--keys=enter"};
+    std::istringstream words(hint.substr(at + lead.size()));
+    for (std::string word; words >> word;)
+        arguments.push_back(word);
+    arguments.push_back("-fast");
+    const player_run run = run_headless(arguments);
+    EXPECT_EQ(run.exit_code, 0) << hint;
+    EXPECT_EQ(run.standard_error, "") << hint;
+}
+
 TEST(host_hints, one_line_on_standard_error_only_when_it_applies)
 {
-    const std::string rewrap = "; --rewrap plays such files\n";
+    const std::string rewrap = "; play it with: trelumo --rewrap %s\n";
     const hint_case cases[] = {
         {"a movie that plays", [] { return palette_movie(16, 16, 2); }, {}, " ", "", 0},
         {"an INFO list",
@@ -119,10 +137,11 @@ TEST(host_hints, one_line_on_standard_error_only_when_it_applies)
         const player_run run = run_headless(arguments);
         EXPECT_EQ(run.standard_output, c.standard_output);
         std::string hint = c.hint;
-        if (const size_t at = hint.find("%s"); at != std::string::npos)
+        for (size_t at = hint.find("%s"); at != std::string::npos; at = hint.find("%s"))
             hint.replace(at, 2, path);
         EXPECT_EQ(run.standard_error, hint);
         EXPECT_EQ(run.exit_code, c.exit_code);
+        expect_the_named_command_plays(run.standard_error);
     }
 }
 
@@ -212,6 +231,42 @@ TEST(host_options, record_takes_its_folder_only_after_an_equals_sign)
     EXPECT_FALSE(std::filesystem::exists(avi_folder));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(movie).string() + "/screens.tsv"));
     EXPECT_TRUE(std::filesystem::is_regular_file(movie));
+}
+
+TEST(host_options, given_after_the_movie_they_are_named_with_the_command_that_places_them)
+{
+    const std::string movie = write_movie("options-after", palette_movie(16, 16, 1)).string();
+    const std::string host =
+        "trelumo --video=none --audio=none --time=simulated --keys=0x79,enter ";
+    struct after_case {
+        std::vector<std::string> words;  // after the movie
+        std::string note;                // empty: none
+    };
+    const after_case cases[] = {
+        {{"--rewrap", "-fast"}, host + "--rewrap " + movie + " -fast"},
+        {{"-fast", "--record=out", "--video=window"},
+         host + "--record=out --video=window " + movie + " -fast"},
+        {{"--sound-rate=11025"}, host + "--sound-rate=11025 " + movie},
+        {{"--rewrapped"}, ""},  // no host option of that name
+        {{"-fast"}, ""},
+    };
+    for (const after_case& c : cases) {
+        SCOPED_TRACE(c.words[0]);
+        std::vector<std::string> arguments = {"--keys=0x79,enter", movie};
+        arguments.insert(arguments.end(), c.words.begin(), c.words.end());
+        const player_run run = run_headless(arguments);
+        const std::string note = "trelumo: host options go before the movie: " + c.note + "\n";
+        if (c.note.empty())
+            EXPECT_EQ(run.standard_error.find("host options go before"), std::string::npos);
+        else
+            EXPECT_NE(run.standard_error.find(note), std::string::npos) << run.standard_error;
+    }
+    // After a lone "--" ending the host's options, they go before it.
+    const player_run ended = run_headless({"--keys=0x79,enter", "--", movie, "--rewrap"});
+    EXPECT_NE(ended.standard_error.find("host options go before the movie: " + host +
+                                        "--rewrap -- " + movie + "\n"),
+              std::string::npos)
+        << ended.standard_error;
 }
 
 }  // namespace

@@ -50,6 +50,16 @@ TEST(install, the_installed_player_plays_the_demo_and_finds_its_modules)
     EXPECT_EQ(played.exit_code, 0);
     EXPECT_EQ(played.standard_error, "");
 
+#ifdef TRELUMO_HAS_CONVERT
+    // --convert's module is under lib/trelumo too: the installed player converts the demo.
+    EXPECT_TRUE(fs::is_regular_file(prefix / "lib/trelumo/trelumo-convert.so"));
+    player_options converted;
+    converted.arguments = {"--convert", "--video=none", demo, "-info"};
+    const player_run report = run_program(player, converted);
+    EXPECT_EQ(report.exit_code, 0) << report.standard_error;
+    EXPECT_EQ(report.standard_output.substr(0, 12), "320x200x256 ");
+#endif
+
     // The manual pages read as manual pages.
     if (program_available("man")) {
         player_options page;

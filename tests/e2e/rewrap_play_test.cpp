@@ -87,7 +87,8 @@ TEST(rewrap, ffmpeg_files_play_as_their_rewrapped_copy_and_the_card_plays_their_
         EXPECT_EQ(as_it_is.standard_error,
                   "trelumo: '" + movie.string() +
                       "' holds an INFO list, which the player does not read; "
-                      "--rewrap plays such files\n");
+                      "play it with: trelumo --rewrap " +
+                      movie.string() + "\n");
         EXPECT_EQ(as_it_is.exit_code, 5);
 
         const fs::path copy = folder / "rewrapped.avi";

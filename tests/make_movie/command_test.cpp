@@ -305,18 +305,25 @@ TEST(command_pattern, palette_changes_alternate_inverted_and_own_colours)
 TEST(command_pattern, warns_of_frames_too_large_to_play)
 {
     struct size_case {
-        std::string width, depth;
+        std::string width, height, depth;
         bool warned;
     };
-    // 320 x 200 x 8 bits and 160 x 200 x 16 are 64000 bytes; 320 x 200 x 24 is 192000.
-    for (const size_case& c : {size_case{"320", "8", false}, size_case{"320", "24", true},
-                               size_case{"300", "16", true}, size_case{"160", "16", false}}) {
-        run_result r = run({"pattern", "--width=" + c.width, "--height=200", "--depth=" + c.depth,
-                            "--frames=1", scratch("big.avi").string()});
+    // 320 x 200 x 8 bits and 160 x 200 x 16 are 64000 bytes; 320 x 200 x 24 is 192000;
+    // 400 x 100 x 8 fits a chunk but not the screen.
+    for (const size_case& c :
+         {size_case{"320", "200", "8", false}, size_case{"320", "200", "24", true},
+          size_case{"300", "200", "16", true}, size_case{"160", "200", "16", false},
+          size_case{"400", "100", "8", true}}) {
+        run_result r = run({"pattern", "--width=" + c.width, "--height=" + c.height,
+                            "--depth=" + c.depth, "--frames=1", scratch("big.avi").string()});
         EXPECT_EQ(r.code, mm::exit_success) << r.err;
         EXPECT_EQ(r.err.find("warning") != std::string::npos, c.warned)
-            << c.width << " x 200 x " << c.depth << ": " << r.err;
+            << c.width << " x " << c.height << " x " << c.depth << ": " << r.err;
     }
+    EXPECT_NE(
+        run({"pattern", "--width=400", "--height=100", "--frames=1", scratch("wide.avi").string()})
+            .err.find("a picture of 400x100 is larger than the 320 x 200 screen"),
+        std::string::npos);
 }
 
 // The chunk ids of each record of a written movie, and the movie's header list.
@@ -492,6 +499,16 @@ TEST(command_help, help_texts_exit_0)
         EXPECT_TRUE(r.err.empty());
     }
     EXPECT_NE(run({"pattern", "--help"}).out.find("--palette-change=FRAME"), std::string::npos);
+}
+
+TEST(command_help, version_exits_0)
+{
+    const run_result r = run({"--version"});
+    EXPECT_EQ(r.code, mm::exit_success);
+    EXPECT_EQ(r.out.rfind("make_movie ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.find("unknown"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.back(), '\n');
+    EXPECT_TRUE(r.err.empty());
 }
 
 TEST(command_pattern, unwritable_output_exits_1)

@@ -27,10 +27,17 @@ std::optional<std::filesystem::path> module_folder(const std::filesystem::path& 
     return std::nullopt;
 }
 
-// The entry point `name` of `file`, beside the executable or where it is installed, as a
-// `Function`.
 template <class Function>
 Function* module_entry(const char* file, const char* name, std::string* reason)
+{
+    return reinterpret_cast<Function*>(module_entry_point(file, name, reason));
+}
+
+const uint8_t* machine_dac_bytes() { return machine_dac().data(); }
+
+}  // namespace
+
+void* module_entry_point(const char* file, const char* name, std::string* reason)
 {
     const std::filesystem::path program = program_folder(reason);
     if (program.empty())
@@ -41,12 +48,8 @@ Function* module_entry(const char* file, const char* name, std::string* reason)
     const std::optional<player_module> module = load_player_module(*folder, file, reason);
     if (!module)
         return nullptr;
-    return reinterpret_cast<Function*>(player_module_symbol(*module, name, reason));
+    return player_module_symbol(*module, name, reason);
 }
-
-const uint8_t* machine_dac_bytes() { return machine_dac().data(); }
-
-}  // namespace
 
 module_front_end::~module_front_end() { table_.destroy(table_.self); }
 

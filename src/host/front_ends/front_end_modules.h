@@ -9,6 +9,10 @@
 #include "host/front_ends/front_end.h"
 #include "host/front_ends/front_end_module.h"
 
+// The entry point `name` of the player's module `file`, beside the executable or where it
+// is installed; nullptr with the reason when it cannot be loaded.
+void* module_entry_point(const char* file, const char* name, std::string* reason);
+
 // The running machine as a module sees it.
 front_end_host machine_front_end_host();
 // The window asked for, as a module reads it; it points into `settings`.

@@ -18,6 +18,7 @@
 #include "host/main/host_keys.h"
 #include "host/main/key_input.h"
 #include "host/main/program_environment.h"
+#include "host/movie/converted_source.h"
 #include "host/movie/movie_hints.h"
 #include "host/movie/rewrapped_movie.h"
 #include "host/options/host_options.h"
@@ -49,6 +50,10 @@ const char host_help[] =
     "                                ctrl-break or 0xHH, each optionally @N or @Tms\n"
     "  --rewrap                      play the movie as make_movie rewrap would rewrite it\n"
     "                                (one record a frame), made on the fly\n"
+    "  --convert                     play any movie FFmpeg reads, converted on the fly as\n"
+    "                                make_movie convert would write it\n"
+    "  --audio-stream=N              --convert: the sound of audio stream N (from 0)\n"
+    "  --sound-rate=22050|11025      --convert: the sound's rate (22050)\n"
     "  --scale=N, --fullscreen       the window's size (N x 320 x 240) and mode;\n"
     "                                Alt+Enter or F11 toggles, closing it is Ctrl-Break\n"
     "  --help, --version             this text; the version\n"
@@ -79,6 +84,11 @@ struct host_session {
     std::unique_ptr<audio_device> sound;
     std::optional<hint_context> hints;
     std::unique_ptr<escape_hatch_watch> hatch;
+    // --convert's movie, for the note when its conversion ends early.
+    std::shared_ptr<converted_source> converted;
+    std::string converted_name;
+    // The command line with host options given after the movie put before it.
+    std::string reordered;
     // The player's argv and the strings it points into: the player lower-cases its
     // options in place, so the strings are its own copies.
     std::vector<char*> arguments;
@@ -164,9 +174,41 @@ void finish_on_the_terminal(int code, const std::optional<hint_context>& hints)
         return;
     hint_context context = *hints;
     context.exit_code = code;
+    context.last_message = machine_last_text();
     for (const std::string& hint :
          movie_hints(look_at_movie(context.movie, context.rewrapped), context))
         note(hint);
+}
+
+// The command line with the host's options that stand after the movie moved before it;
+// empty when none does.
+std::string with_host_options_first(int argc, char** argv, int first)
+{
+    std::vector<std::string> moved, after;
+    for (int i = first + 1; i < argc; ++i)
+        if (spelled_like_host_option(argv[i]))
+            moved.emplace_back(argv[i]);
+        else
+            after.emplace_back(argv[i]);
+    if (moved.empty() || first >= argc)
+        return {};
+    std::string command = "trelumo";
+    const auto add = [&command](const std::string& word) {
+        command.push_back(' ');
+        command.append(shell_word(word));
+    };
+    // A lone "--" ending the host's options stays last before the movie.
+    const bool ended = first > 1 && std::string_view(argv[first - 1]) == "--";
+    for (int i = 1; i < first - (ended ? 1 : 0); ++i)
+        add(argv[i]);
+    for (const std::string& word : moved)
+        add(word);
+    if (ended)
+        add("--");
+    add(argv[first]);
+    for (const std::string& word : after)
+        add(word);
+    return command;
 }
 
 }  // namespace
@@ -203,12 +245,29 @@ int host_main(int argc, char** argv, program_entry entry)
         rewrap_opening opening = open_rewrapped(*movie);
         if (!opening.refusal.empty()) {
             note(opening.refusal);
+            if (convert_can_open(*movie))
+                note("play it with: trelumo --convert " + shell_word(*movie));
             return 2;
         }
         for (const std::string& warning : opening.warnings)
             note("'" + *movie + "': " + warning);
         if (opening.source)
             config.served = served_movie{*movie, std::move(opening.source)};
+    }
+    if (options.convert && movie) {
+        convert_request request;
+        request.sound_rate = options.sound_rate.value_or(22050);
+        request.audio_stream = options.audio_stream;
+        convert_opening opening = open_converted(*movie, request);
+        if (!opening.source) {
+            note(opening.refusal);
+            return 2;
+        }
+        if (!opening.note.empty())
+            note("'" + *movie + "': " + opening.note);
+        session.converted = opening.source;
+        session.converted_name = *movie;
+        config.served = served_movie{*movie, std::move(opening.source)};
     }
 
     if (options.record_dir) {
@@ -240,12 +299,20 @@ int host_main(int argc, char** argv, program_entry entry)
         machine_set_audio_sink(session.sound.get());
         machine_on_shutdown([&session](int) { session.sound->finish(); });
     }
-    if (movie)
-        session.hints = hint_context{*movie, 0, report_only, options.rewrap};
+    if (movie && !options.convert) {
+        const std::string path = *movie;
+        session.hints = hint_context{path,           0,  report_only,
+                                     options.rewrap, {}, [path] { return convert_can_open(path); }};
+    }
     machine_on_shutdown([&session](int code) {
         session.screen->shut_down();
         terminal_restore();
         finish_on_the_terminal(code, session.hints);
+        if (session.converted)
+            if (const std::string failure = session.converted->failure(); !failure.empty())
+                note("'" + session.converted_name + "': " + failure);
+        if (!session.reordered.empty())
+            note("host options go before the movie: " + session.reordered);
     });
     if (session.recording) {
         machine_add_observer(session.recording.get());
@@ -268,6 +335,7 @@ int host_main(int argc, char** argv, program_entry entry)
     session.hatch = std::make_unique<escape_hatch_watch>(keys);
     machine_add_observer(session.hatch.get());
 
+    session.reordered = with_host_options_first(argc, argv, options.program_first);
     char** arguments = session.program_arguments(argc, argv, options.program_first);
     entry(session.argument_count(), arguments);
     // The player ends through process_exit; an entry that returns ends the same way.

@@ -9,25 +9,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "avi/data_dispatch.h"
+#include "avi/riff_walker.h"
+
 namespace {
 
 // A file of tiny chunks could hold millions; past this many the look stops, having seen
 // what the hints need long before.
 constexpr uint64_t most_chunks = 1'000'000;
-// The player's walk ends at lists nested deeper than this, as at the end of the file.
-constexpr int deepest_list = 64;
 
 struct closer {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-bool is_video_type(const char* type)
-{
-    for (const char* known : {"db", "dc", "xx", "rt", "dx", "iv"})
-        if (type[0] == known[0] && type[1] == known[1])
-            return true;
-    return false;
-}
+// A chunk the player takes for a frame, by the player's own table.
+bool is_video_chunk(const char* id) { return video_frame_kind(id) != 0; }
 
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24; }
 
@@ -103,6 +99,8 @@ private:
 
     void list(uint32_t size)
     {
+        // The player's walk ends at lists nested deeper than its bound, as at the end of
+        // the file.
         if (++depth_ > deepest_list) {
             stopped_ = true;
             return;
@@ -123,7 +121,7 @@ private:
                 if (std::memcmp(id, "LIST", 4) == 0)
                     list(child);
                 else {
-                    if (movi && is_video_type(id + 2))
+                    if (movi && is_video_chunk(id))
                         ++look_.video_outside_rec;
                     skip(even(child));
                 }
@@ -132,7 +130,7 @@ private:
             children(inner, [&](const char* id, uint32_t child) { stream_chunk(id, child); });
         } else if (std::memcmp(type, "rec ", 4) == 0) {
             children(inner, [&](const char* id, uint32_t child) {
-                if (is_video_type(id + 2) && look_.video_in_rec++ == 0)
+                if (is_video_chunk(id) && look_.video_in_rec++ == 0)
                     look_.first_video_type.assign(id + 2, 2);
                 skip(even(child));
             });
@@ -162,13 +160,18 @@ private:
         }
         if (std::memcmp(id, "strh", 4) == 0) {
             in_video_ = std::memcmp(body, "vids", 4) == 0;
+            in_audio_ = std::memcmp(body, "auds", 4) == 0;
             if (in_video_) {
                 look_.has_video_stream = true;
                 std::memcpy(look_.handler.data(), body + 4, 4);
             }
         } else if (in_video_) {
+            look_.width = static_cast<int32_t>(le32(body + 4));
+            look_.height = static_cast<int32_t>(le32(body + 8));
             look_.bit_count = static_cast<uint16_t>(body[14] | body[15] << 8);
             look_.compression = le32(body + 16);
+        } else if (in_audio_ && wanted >= 2) {
+            look_.sound_format = static_cast<uint16_t>(body[0] | body[1] << 8);
         }
     }
 
@@ -177,6 +180,7 @@ private:
     bool past_refused_;
     bool stopped_ = false;
     bool in_video_ = false;
+    bool in_audio_ = false;
     uint64_t chunks_ = 0;
     int depth_ = 0;
 };

@@ -24,6 +24,10 @@ struct movie_look {
     std::array<uint8_t, 4> handler{};
     uint32_t compression = 0;
     uint16_t bit_count = 0;
+    int32_t width = 0;
+    int32_t height = 0;  // negative for a top-down picture
+    // The last audio stream's format tag (1 for PCM); 0 when the movie has no sound.
+    uint16_t sound_format = 0;
 };
 
 // The walk stops where the player's does, or with `past_refused_lists` goes on over the

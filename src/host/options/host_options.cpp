@@ -32,6 +32,9 @@ constexpr long_options::option option_table[] = {
     {"scale", takes::value},
     {"fullscreen", takes::nothing},
     {"rewrap", takes::nothing},
+    {"convert", takes::nothing},
+    {"audio-stream", takes::value},
+    {"sound-rate", takes::value},
     {"help", takes::nothing},
     {"version", takes::nothing},
 };
@@ -122,6 +125,20 @@ std::string apply(host_options& o, std::string_view name, std::string_view value
         o.record_dir = std::string(value);
     } else if (name == "rewrap") {
         o.rewrap = true;
+    } else if (name == "convert") {
+        o.convert = true;
+    } else if (name == "audio-stream") {
+        uint64_t number = 0;
+        if (!parse_decimal(value, max_audio_stream, &number))
+            return "'" + shown + "': want an audio stream's number, counted from 0";
+        o.audio_stream = static_cast<int>(number);
+    } else if (name == "sound-rate") {
+        if (value == "22050")
+            o.sound_rate = 22050;
+        else if (value == "11025")
+            o.sound_rate = 11025;
+        else
+            return "'" + shown + "': want 22050 or 11025";
     } else if (name == "time") {
         if (value == "real")
             o.time = time_source::real;
@@ -156,6 +173,12 @@ std::string apply(host_options& o, std::string_view name, std::string_view value
 
 std::string check_combination(const host_options& o)
 {
+    if (o.convert && o.rewrap)
+        return "'--convert' and '--rewrap' are two ways to play a movie: give one";
+    if (!o.convert && o.audio_stream)
+        return "'--audio-stream' chooses the sound of a conversion: it needs --convert";
+    if (!o.convert && o.sound_rate)
+        return "'--sound-rate' sets the sound of a conversion: it needs --convert";
     if (o.drive_rate_kib && effective_time(o) != time_source::simulated)
         return "'--drive-rate' needs simulated time (--time=simulated or --record)";
     if (o.record_dir && (o.video == video_choice::window || o.video == video_choice::terminal))
@@ -194,4 +217,16 @@ host_parse parse_host_options(int argc, const char* const* argv)
     o.program_first = 1 + static_cast<int>(words.size() - parsed.operands.size());
     result.error = check_combination(o);
     return result;
+}
+
+bool spelled_like_host_option(std::string_view word)
+{
+    if (word.size() < 3 || word.substr(0, 2) != "--")
+        return false;
+    const std::string_view name = word.substr(
+        2, word.find('=') == std::string_view::npos ? std::string_view::npos : word.find('=') - 2);
+    for (const long_options::option& option : option_table)
+        if (name == option.name)
+            return true;
+    return false;
 }

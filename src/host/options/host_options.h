@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc/card_settings.h"
@@ -27,6 +28,11 @@ struct host_options {
     bool fullscreen = false;
     // The movie read through an interleaved copy made on the fly (make_movie rewrap's).
     bool rewrap = false;
+    // The movie read as make_movie convert would write it, converted on the fly with
+    // FFmpeg's libraries; its sound stream (counted from 0) and rate.
+    bool convert = false;
+    std::optional<int> audio_stream;
+    std::optional<uint32_t> sound_rate;
     bool help = false;
     bool version = false;
     // argv index of the first of the player's arguments (the movie); argc when none.
@@ -40,9 +46,15 @@ struct host_parse {
 
 host_parse parse_host_options(int argc, const char* const* argv);
 
+// Whether a word is spelled like one of the host's options ("--rewrap", "--record=DIR"): a
+// slip when it stands after the movie, where the words are the player's.
+bool spelled_like_host_option(std::string_view word);
+
 // Real unless asked otherwise, and simulated when recording unless real is asked for.
 time_source effective_time(const host_options& options);
 
+// The highest --audio-stream accepted.
+inline constexpr int max_audio_stream = 1000;
 // The range --scale accepts.
 inline constexpr int max_scale = 16;
 // The fastest drive --drive-rate accepts, in KiB a second (a gibibyte).

@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr uint32_t last_text_bytes = 256;
+
 void write_to_host(std::FILE* stream, const char* bytes, size_t length)
 {
     if (length == 0)
@@ -34,12 +36,16 @@ void machine_end_open_line_on_terminal()
         write_to_host(stream, "\n", 1);
 }
 
+std::string machine_last_text() { return pc().last_text; }
+
 void console_write(int handle, const char* text, uint32_t length)
 {
     poll_point();
     if (text == nullptr || (handle != 1 && handle != 2))
         return;
     pc_machine& m = pc();
+    if (length > 0)
+        m.last_text.assign(text, length < last_text_bytes ? length : last_text_bytes);
     if (m.video_mode == 0x13) {
         for (uint32_t i = 0; i < length; ++i)
             m.text.put(static_cast<uint8_t>(text[i]), screen_memory);

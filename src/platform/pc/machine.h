@@ -110,6 +110,9 @@ std::pair<int, int> machine_text_cursor();
 // prompt then starts on a line of its own, as the DOS command interpreter's does. Pipes
 // and files keep the program's bytes exactly.
 void machine_end_open_line_on_terminal();
+// The program's last console write (its last message, when it ended with one), cut to
+// 256 bytes.
+std::string machine_last_text();
 
 // The state the recorder's machine report shows.
 struct machine_report {

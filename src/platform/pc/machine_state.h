@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/pc/bios_text.h"
@@ -44,6 +45,8 @@ struct pc_machine {
     uint8_t video_mode = 0x03;
     // The host stream whose last line has no line feed yet, if any.
     std::FILE* open_host_line = nullptr;
+    // The program's last console write, at most last_text_bytes of it.
+    std::string last_text;
     bool interrupt_flag = true;
     int interrupt_nesting = 0;
     int deliveries_left = 0;

@@ -76,7 +76,10 @@ TEST_P(player_arguments, are_passed_unchanged_after_the_name)
 INSTANTIATE_TEST_SUITE_P(lines, player_arguments,
                          testing::Values(passing_case{{"--video=none", "m.avi", "-GRAY",
                                                        "--time=real"},
-                                                      "^trelumo;m\\.avi;-GRAY;--time=real;$"},
+                                                      "^trelumo;m\\.avi;-GRAY;--time=real;"
+                                                      "trelumo: host options go before the movie: "
+                                                      "trelumo --video=none --time=real m\\.avi "
+                                                      "-GRAY\n$"},
                                          passing_case{{"--video=none", "--", "--odd.avi", "-x"},
                                                       "^trelumo;--odd\\.avi;-x;$"},
                                          passing_case{{"--video=none"}, "^trelumo;$"}));

@@ -7,6 +7,10 @@
 
 #include "subcommands.h"
 
+#ifndef TRELUMO_VERSION
+#define TRELUMO_VERSION "unknown"
+#endif
+
 namespace make_movie {
 
 namespace {
@@ -19,7 +23,8 @@ void print_usage(std::ostream& out)
         out << "  " << s.name << (s.operands.empty() ? "" : " ") << s.operands << "\n      "
             << s.summary << "\n";
     out << "\nmake_movie help SUBCOMMAND (or SUBCOMMAND --help) lists its options.\n"
-           "Exit status: 0 done, 1 the file could not be written, 2 bad arguments.\n";
+           "Exit status: 0 done, 1 the file could not be written, 2 bad arguments.\n"
+           "make_movie --version prints its version.\n";
 }
 
 void print_subcommand_help(std::ostream& out, const subcommand& s)
@@ -45,12 +50,20 @@ const subcommand* find_subcommand(const std::string& name)
 
 }  // namespace
 
-const std::vector<subcommand>& subcommands()
+namespace {
+
+std::vector<subcommand>& all_subcommands()
 {
-    static const std::vector<subcommand> all = {pattern_subcommand(), pictures_subcommand(),
-                                                rewrap_subcommand()};
+    static std::vector<subcommand> all = {pattern_subcommand(), pictures_subcommand(),
+                                          rewrap_subcommand()};
     return all;
 }
+
+}  // namespace
+
+const std::vector<subcommand>& subcommands() { return all_subcommands(); }
+
+void add_subcommand(subcommand s) { all_subcommands().push_back(std::move(s)); }
 
 int bad_arguments(std::ostream& err, const std::string& message)
 {
@@ -67,6 +80,10 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     const std::string& first = args[0];
     if (first == "--help" || first == "-h") {
         print_usage(out);
+        return exit_success;
+    }
+    if (first == "--version") {
+        out << "make_movie " << TRELUMO_VERSION << "\n";
         return exit_success;
     }
     if (first == "help") {

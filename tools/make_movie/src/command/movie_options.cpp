@@ -283,6 +283,11 @@ int write_movie(const frame_source& source, const movie_request& r, const std::s
                 << " bytes are larger than the " << max_playable_chunk
                 << " bytes a chunk may have to be played\n";
 
+    if (source.width() > 320 || source.height() > 200)
+        err << "make_movie: warning: a picture of " << source.width() << "x" << source.height()
+            << " is larger than the 320 x 200 screen, and the player refuses it (make_movie "
+               "convert fits a movie to the screen)\n";
+
     bytes file = to_bytes(m);
     if (!write_file(output, file, error)) {
         err << "make_movie: cannot write '" << output << "': " << error << "\n";

@@ -18,6 +18,9 @@ struct subcommand {
 };
 
 const std::vector<subcommand>& subcommands();
+// One more, after the others: a subcommand the make_movie program links but the library does
+// not (convert, which needs FFmpeg's libraries).
+void add_subcommand(subcommand s);
 
 subcommand pattern_subcommand();
 subcommand pictures_subcommand();
