@@ -18,7 +18,7 @@ using steady = std::chrono::steady_clock;
 TEST(convert_window, an_mp4_plays_in_real_time_with_its_whole_sound)
 {
     for (const char* tool : {"Xvfb", "xdotool", "import", "ffmpeg"})
-        if (!tool_exists(tool))
+        if (!program_available(tool))
             GTEST_SKIP() << tool << " is not installed";
     const std::filesystem::path folder = scratch_folder("convert-window");
     const std::filesystem::path movie = folder / "clip.mp4";
