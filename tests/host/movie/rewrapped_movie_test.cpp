@@ -106,6 +106,11 @@ const copy_case copy_cases[] = {
          return input_avi(mm::data_layout::bare, video(8, "DIB ", mm::bi_rgb, -1), sound(2, 16), 9,
                           [](int n) { return size_t(50 + 7 * n); });
      }},
+    {"top-down 8-bit frames, one of them empty (the previous picture shown again)",
+     [] {
+         return input_avi(mm::data_layout::bare, video(8, "DIB ", mm::bi_rgb, -1), sound(1, 8), 6,
+                          [](int n) { return n == 3 ? size_t(0) : size_t(6 * 12); });
+     }},
     {"odd-sized frames of a codec the player only names, no sound",
      [] {
          return input_avi(mm::data_layout::bare, video(24, "cvid", mm::fourcc("cvid").value()),
@@ -168,7 +173,7 @@ TEST(rewrapped_movie, serves_make_movie_rewraps_file_byte_for_byte)
         rewrap_opening opening = open_rewrapped(path.string());
         ASSERT_EQ(opening.refusal, "");
         ASSERT_NE(opening.source, nullptr);
-        EXPECT_EQ(opening.source->size(), expected.size());
+        ASSERT_EQ(opening.source->size(), expected.size());
         machine_config config;
         config.key_script.emplace();
         config.served = served_movie{path.string(), opening.source};

@@ -51,6 +51,10 @@ copy_plan plan_copy(const input_movie& headers, size_t frames, size_t sample_byt
 stream copy_video_stream(const copy_plan& plan);
 // The copy's sound stream, for a plan with sound.
 audio_format copy_audio_format(const copy_plan& plan);
+// The size of a frame of `input_size` bytes as the copy holds it: a turned frame is made a
+// whole picture, cut or filled with zero rows. An empty frame stays empty, as the player
+// reads a chunk of 0 bytes: it draws what its buffer still holds, the previous picture.
+uint64_t copy_frame_size(const copy_plan& plan, uint64_t input_size);
 // One frame as the copy holds it; resized_any is set when it had to be cut or filled.
 bytes copy_frame(const copy_plan& plan, bytes frame, bool& resized_any);
 // The copy's sound bytes [from, from + count) from the input's sound read by `input`,

@@ -46,16 +46,10 @@ bool is_uncompressed(const input_video& v)
     return is_dib_depth(v.format.bit_count) && v.format.compression == bi_rgb;
 }
 
-// Top-down rows turned bottom-up; a frame that is not whole rows is cut or filled with
-// zero rows to the picture's size first.
-bytes flipped(bytes frame, size_t stride, size_t rows, bool& resized_any)
+// Top-down rows turned bottom-up, the frame being whole rows.
+bytes flipped(const bytes& frame, size_t stride)
 {
-    if (frame.empty() || stride == 0)
-        return frame;
-    if (frame.size() != stride * rows) {
-        resized_any = true;
-        frame = resized(std::move(frame), stride * rows);
-    }
+    const size_t rows = stride ? frame.size() / stride : 0;
     bytes out(frame.size());
     for (size_t r = 0; r < rows; ++r)
         std::copy_n(frame.begin() + long(r * stride), stride,
@@ -222,10 +216,23 @@ audio_format copy_audio_format(const copy_plan& plan)
     return format;
 }
 
+uint64_t copy_frame_size(const copy_plan& plan, uint64_t input_size)
+{
+    if (plan.flip && input_size != 0)
+        return uint64_t(plan.stride) * plan.format.height;
+    return input_size;
+}
+
 bytes copy_frame(const copy_plan& plan, bytes frame, bool& resized_any)
 {
-    if (plan.flip)
-        frame = flipped(std::move(frame), plan.stride, plan.format.height, resized_any);
+    if (plan.flip) {
+        const size_t size = size_t(copy_frame_size(plan, frame.size()));
+        if (frame.size() != size) {
+            resized_any = true;
+            frame = resized(std::move(frame), size);
+        }
+        frame = flipped(frame, plan.stride);
+    }
     if (plan.swap_chroma)
         frame = chroma_swapped(std::move(frame), plan.luma, plan.luma / 16);
     return frame;

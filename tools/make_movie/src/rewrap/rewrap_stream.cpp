@@ -63,8 +63,7 @@ struct rewrap_stream::layout {
     }
     uint64_t frame_size(size_t frame) const
     {
-        return plan.flip ? uint64_t(plan.stride) * plan.format.height
-                         : places.frames[frame].data.size;
+        return copy_frame_size(plan, places.frames[frame].data.size);
     }
     // The sizes of a record's data chunks, in file order: sound, palette changes, picture.
     std::vector<uint64_t> chunk_sizes(size_t record) const
@@ -220,10 +219,9 @@ void rewrap_stream::layout::build(const rewrap_options& options, uint64_t input_
 
     notes = places.headers.notes;
     notes.insert(notes.end(), plan.format_notes.begin(), plan.format_notes.end());
-    const uint64_t whole = uint64_t(plan.stride) * plan.format.height;
-    if (plan.flip &&
-        std::any_of(places.frames.begin(), places.frames.end(),
-                    [whole](const input_frame_place& f) { return f.data.size != whole; }))
+    if (std::any_of(places.frames.begin(), places.frames.end(), [this](const input_frame_place& f) {
+            return copy_frame_size(plan, f.data.size) != f.data.size;
+        }))
         notes.push_back("frames that were not whole pictures cut or filled to size");
     notes.insert(notes.end(), plan.sound_notes.begin(), plan.sound_notes.end());
 
@@ -335,7 +333,12 @@ size_t rewrap_stream::read(uint64_t at, uint8_t* to, size_t count)
             piece = &l.cached;
             piece_start = l.index_start + 8 + 16 * l.entry_starts[r];
         }
-        const size_t into = size_t(at - piece_start);
+        const uint64_t into = at - piece_start;
+        // A piece made shorter than the layout planned it: the copy ends there, as a file
+        // cut short does, rather than reading on past it.
+        if (into >= piece->size())
+            throw std::runtime_error("the copy came out shorter than planned at offset " +
+                                     std::to_string(at));
         const size_t take = std::min(count - done, piece->size() - into);
         std::copy_n(piece->begin() + long(into), take, to + done);
         done += take;
