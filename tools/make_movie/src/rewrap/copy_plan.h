@@ -47,6 +47,8 @@ struct copy_plan {
 copy_plan plan_copy(const input_movie& headers, size_t frames, size_t sample_bytes,
                     const rewrap_options& options);
 
+// The copy's sound chunks, one a frame, for a plan with sound.
+sound_cut sound_cut_of(const copy_plan& plan);
 // The copy's video stream, as its header list describes it.
 stream copy_video_stream(const copy_plan& plan);
 // The copy's sound stream, for a plan with sound.

@@ -19,6 +19,8 @@ namespace {
 constexpr uint32_t max_side = 4096;
 // The movie is built in memory before it is written.
 constexpr uint64_t max_frame_data = uint64_t(1) << 30;
+// A record takes at least 12 + 8 bytes and two 16-byte index entries.
+constexpr uint64_t max_records = UINT32_MAX / 52;
 
 bool same_code(fourcc a, const char* text)
 {
@@ -171,12 +173,18 @@ copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes,
         }
     }
     if (plan.sound) {
-        const copy_sound& track = *plan.sound;
+        const sound_cut cut = sound_cut_of(plan);
+        // Records of sound alone follow the frames for as long as the sound lasts; each takes
+        // at least its list header, a chunk header and their two index entries.
+        if (std::max<uint64_t>(cut.count(), frames) > max_records)
+            throw std::invalid_argument(
+                std::to_string(frames) + " frames and " + std::to_string(cut.count()) +
+                " sound chunks of a frame's time each (" +
+                std::to_string(plan.micro_sec_per_frame) + " microseconds a frame, " +
+                std::to_string(plan.sound->samples_per_sec) +
+                " samples a second) make a copy larger than a RIFF file holds (4 GiB)");
         // The stream's suggested buffer: its largest chunk of one frame's time, pad included.
-        size_t largest = 0;
-        for (size_t size : sound_chunk_sizes(track.bytes, track.channels, track.samples_per_sec,
-                                             plan.micro_sec_per_frame, 0))
-            largest = std::max(largest, size);
+        const size_t largest = cut.largest();
         const uint32_t suggested = uint32_t(std::min<size_t>(largest + largest % 2, UINT32_MAX));
         if (options.initial_frames) {
             plan.initial_frames = *options.initial_frames;
@@ -192,6 +200,12 @@ copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes,
             plan.sound_notes.push_back("warning: " + problem);
     }
     return plan;
+}
+
+sound_cut sound_cut_of(const copy_plan& plan)
+{
+    const copy_sound& s = *plan.sound;
+    return {s.bytes, s.channels, s.samples_per_sec, plan.micro_sec_per_frame, 0};
 }
 
 stream copy_video_stream(const copy_plan& plan)
