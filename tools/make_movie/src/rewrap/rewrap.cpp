@@ -1,6 +1,7 @@
 #include "make_movie/rewrap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -46,27 +47,6 @@ bool is_code(const input_video& v, const char* text)
 bool is_uncompressed(const input_video& v)
 {
     return is_dib_depth(v.format.bit_count) && v.format.compression == bi_rgb;
-}
-
-// Top-down rows turned bottom-up, the frame being whole rows.
-bytes flipped(const bytes& frame, size_t stride)
-{
-    const size_t rows = stride ? frame.size() / stride : 0;
-    bytes out(frame.size());
-    for (size_t r = 0; r < rows; ++r)
-        std::copy_n(frame.begin() + long(r * stride), stride,
-                    out.begin() + long((rows - 1 - r) * stride));
-    return out;
-}
-
-// YUV9 stores U before V; YVU9 the other way round.
-bytes chroma_swapped(bytes frame, size_t luma, size_t chroma)
-{
-    if (frame.size() != luma + 2 * chroma)
-        return frame;
-    std::swap_ranges(frame.begin() + long(luma), frame.begin() + long(luma + chroma),
-                     frame.begin() + long(luma + chroma));
-    return frame;
 }
 
 uint32_t frame_period(const input_movie& in)
@@ -239,17 +219,13 @@ uint64_t copy_frame_size(const copy_plan& plan, uint64_t input_size)
 
 bytes copy_frame(const copy_plan& plan, bytes frame, bool& resized_any)
 {
-    if (plan.flip) {
-        const size_t size = size_t(copy_frame_size(plan, frame.size()));
-        if (frame.size() != size) {
-            resized_any = true;
-            frame = resized(std::move(frame), size);
-        }
-        frame = flipped(frame, plan.stride);
-    }
-    if (plan.swap_chroma)
-        frame = chroma_swapped(std::move(frame), plan.luma, plan.luma / 16);
-    return frame;
+    bytes out(size_t(copy_frame_size(plan, frame.size())));
+    resized_any = resized_any || out.size() != frame.size();
+    copy_frame_piece(plan, frame.size(), 0, out.size(), out.data(),
+                     [&frame](uint64_t at, size_t count, uint8_t* to) {
+                         std::copy_n(frame.begin() + long(at), count, to);
+                     });
+    return out;
 }
 
 }  // namespace rewrap_detail
