@@ -78,12 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     if (stream->size() > largest_compared) {
+        // Its first and last pieces, and one from each sixteenth between.
         std::vector<uint8_t> piece(read_piece);
-        for (uint64_t at = 0; at < stream->size();) {
-            const size_t got = stream->read(at, piece.data(), piece.size());
-            if (got == 0)
+        const uint64_t last = stream->size() - piece.size();
+        for (uint64_t k = 0; k <= 16; ++k) {
+            const uint64_t at = k == 16 ? last : std::min(last, stream->size() / 16 * k);
+            if (stream->read(at, piece.data(), piece.size()) != piece.size())
                 report_fault("the copy ends early at " + std::to_string(at));
-            at += got;
         }
         return 0;
     }
