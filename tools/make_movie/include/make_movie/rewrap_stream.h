@@ -14,6 +14,13 @@
 
 namespace make_movie {
 
+// What the copy holds, as rewrap_result counts it.
+struct rewrap_summary {
+    uint32_t frames = 0;
+    uint64_t sound_bytes = 0;
+    uint32_t initial_frames = 0;
+};
+
 class rewrap_stream {
 public:
     // Fills `count` bytes of the input from `offset` (always inside it); false when it cannot.
@@ -32,6 +39,7 @@ public:
     size_t read(uint64_t at, uint8_t* to, size_t count);
     // rewrap_result's notes.
     const std::vector<std::string>& notes() const;
+    rewrap_summary summary() const;
 
 private:
     struct layout;

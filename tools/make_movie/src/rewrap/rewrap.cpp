@@ -157,10 +157,10 @@ copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes,
         // times the sound's own samples, almost all of them empty.
         if (plan.micro_sec_per_frame != 0 &&
             uint64_t(plan.micro_sec_per_frame) * plan.sound->samples_per_sec < 1000000)
-            throw std::invalid_argument(
-                "the sound's " + std::to_string(plan.sound->samples_per_sec) +
-                " samples a second are fewer than one a frame of " +
-                std::to_string(plan.micro_sec_per_frame) + " microseconds");
+            throw std::invalid_argument("the sound's " +
+                                        std::to_string(plan.sound->samples_per_sec) +
+                                        " samples a second are fewer than one a frame of " +
+                                        std::to_string(plan.micro_sec_per_frame) + " microseconds");
         const sound_cut cut = sound_cut_of(plan);
         // Records of sound alone follow the frames for as long as the sound lasts; each takes
         // at least its list header, a chunk header and their two index entries.

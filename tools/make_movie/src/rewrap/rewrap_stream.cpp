@@ -400,6 +400,14 @@ uint64_t rewrap_stream::size() const { return layout_->file_size; }
 
 const std::vector<std::string>& rewrap_stream::notes() const { return layout_->notes; }
 
+rewrap_summary rewrap_stream::summary() const
+{
+    const layout& l = *layout_;
+    if (!l.plan.sound)
+        return {uint32_t(l.frames), 0, 0};
+    return {uint32_t(l.frames), l.plan.sound->bytes, l.plan.initial_frames};
+}
+
 size_t rewrap_stream::read(uint64_t at, uint8_t* to, size_t count)
 {
     layout& l = *layout_;
