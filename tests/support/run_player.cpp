@@ -67,6 +67,12 @@ player_run run_program(const std::string& program, const player_options& options
             const rlimit limit{options.file_size_limit, options.file_size_limit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.address_space_limit != 0) {
+            const rlimit limit{options.address_space_limit, options.address_space_limit};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        if (!options.working_folder.empty() && chdir(options.working_folder.c_str()) != 0)
+            _exit(126);
         environ = envp.data();
         execvp(argv[0], argv.data());
         _exit(127);

@@ -264,9 +264,11 @@ input_layout read_input_layout(uint64_t size, const read_at& data)
         if (riff.child(fourcc::from_text(dropped)) || hdrl->child(fourcc::from_text(dropped)))
             movie.notes.push_back(std::string("the '") + dropped + "' list left out");
 
+    size_t passed_over = 0;
     for (const read_node& top : file.top) {
         if (!top.is_list || top.id != fourcc("RIFF")) {
-            movie.notes.push_back("a top-level " + quoted(top.id) + " chunk passed over");
+            if (passed_over++ == 0)
+                movie.notes.push_back("a top-level " + quoted(top.id) + " chunk passed over");
             continue;
         }
         if (top.list_type != fourcc("AVI ") && top.list_type != fourcc("AVIX"))
@@ -275,6 +277,9 @@ input_layout read_input_layout(uint64_t size, const read_at& data)
             if (c.is_list && c.list_type == fourcc("movi"))
                 layout.movi_lists.push_back({c.body_offset + 4, c.body_offset + c.body_size});
     }
+    if (passed_over > 1)
+        movie.notes.push_back(std::to_string(passed_over - 1) +
+                              " more top-level chunks passed over");
     if (layout.movi_lists.empty())
         throw std::invalid_argument("no 'movi' list");
     layout.video_number = *video_number;

@@ -18,8 +18,6 @@ namespace rewrap_detail {
 namespace {
 
 constexpr uint32_t max_side = 4096;
-// The movie is built in memory before it is written.
-constexpr uint64_t max_frame_data = uint64_t(1) << 30;
 // A record takes at least 12 + 8 bytes and two 16-byte index entries.
 constexpr uint64_t max_records = UINT32_MAX / 52;
 
@@ -138,11 +136,6 @@ copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes,
     plan.extra_chunks = v.extra_chunks;
     plan.original = v.format;
     plan.stride = dib_stride(format.width, format.bit_count);
-    // Turned frames are made whole pictures, so their size is known before they are made.
-    if (plan.flip && uint64_t(plan.stride) * format.height * frames > max_frame_data)
-        throw std::invalid_argument(std::to_string(frames) + " frames of " +
-                                    std::to_string(plan.stride * format.height) +
-                                    " bytes are more than this tool builds (1 GiB)");
     plan.luma = size_t(format.width) * format.height;
 
     if (in.audio) {

@@ -1,0 +1,206 @@
+// Crafted files through the rewrap paths as a user runs them: `trelumo --rewrap -info`,
+// `trelumo --rewrap --record` and `make_movie rewrap`, each in a child held to an address
+// space limit. Each ends in time with its exit code (never an abort), and writes nothing but
+// its own output: the child starts in an empty folder with HOME and TMPDIR beside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include <unistd.h>
+
+#include "make_movie/movie.h"
+#include "run_player.h"
+#include "test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace mm = make_movie;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+// The bounds the README states, with room for the binaries' own mappings (libraries, stacks,
+// the virtual PC's memory). The sanitizers map terabytes of shadow: no limit under them.
+constexpr unsigned long player_limit = 256ul << 20;
+constexpr unsigned long tool_limit = 512ul << 20;
+constexpr uint64_t zeros = 300ull << 20;
+
+mm::bytes with_frames(uint32_t micro_sec_per_frame, int32_t height_sign,
+                      std::optional<mm::audio_format> audio, int frames,
+                      const std::function<size_t(int)>& frame_bytes)
+{
+    mm::video_format f;
+    f.width = 16;
+    f.height = 8;
+    f.bit_count = 8;
+    f.colours = mm::palette(16, {1, 2, 3});
+    mm::movie m;
+    m.micro_sec_per_frame = micro_sec_per_frame;
+    m.layout = mm::data_layout::bare;
+    m.streams.push_back(mm::video_stream(f));
+    m.streams[0].edit_bitmap_header = [height_sign](mm::bitmap_info_header& h) {
+        h.height *= height_sign;
+    };
+    if (audio)
+        m.streams.push_back(mm::audio_stream(*audio));
+    for (int n = 0; n < frames; ++n) {
+        mm::record r;
+        r.chunks.push_back(mm::data_chunk(0, "dc", mm::bytes(frame_bytes(n), uint8_t(40 + n))));
+        if (audio)
+            r.chunks.push_back(mm::data_chunk(1, "wb", mm::bytes(100, 0x80)));
+        m.records.push_back(std::move(r));
+    }
+    return mm::to_bytes(m);
+}
+
+mm::audio_format mono(uint32_t rate)
+{
+    mm::audio_format a;
+    a.samples_per_sec = rate;
+    return a;
+}
+
+uint32_t le32_at(const mm::bytes& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
+}
+
+void put_le32_at(mm::bytes& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// A 3-frame movie followed by 300 MB of zeros (a hole, so that it costs no disk): inside
+// its 'movi' list, as 37 million empty chunks, or after its RIFF chunk.
+void write_with_zeros(const fs::path& path, bool inside)
+{
+    mm::bytes file = with_frames(66667, 1, std::nullopt, 3, [](int) { return size_t(16 * 8); });
+    if (inside) {
+        const char movi[] = "movi";
+        const size_t type_at =
+            size_t(std::search(file.begin(), file.end(), movi, movi + 4) - file.begin());
+        put_le32_at(file, type_at - 4, le32_at(file, type_at - 4) + uint32_t(zeros));
+        put_le32_at(file, 4, le32_at(file, 4) + uint32_t(zeros));
+        // idx1 after the movie's chunks would now lie inside the list: cut it off.
+        file.resize(type_at + le32_at(file, type_at - 4) - uint32_t(zeros));
+    }
+    write_bytes(path, file);
+    fs::resize_file(path, file.size() + zeros);
+}
+
+struct hostile_file {
+    const char* name;
+    std::function<void(const fs::path&)> write;
+    int exit_code;  // of each of the three runs
+};
+
+const hostile_file hostile_files[] = {
+    {"a top-down 8-bit movie with an empty frame",
+     [](const fs::path& p) {
+         write_bytes(p, with_frames(100000, -1, mono(11025), 4,
+                                    [](int n) { return n == 2 ? size_t(0) : size_t(16 * 8); }));
+     },
+     0},
+    {"a frame a microsecond and sound at 1 Hz",
+     [](const fs::path& p) {
+         write_bytes(p, with_frames(1, 1, mono(1), 3, [](int) { return size_t(16 * 8); }));
+     },
+     2},
+    {"300 MB of empty chunks in the movie's data list",
+     [](const fs::path& p) { write_with_zeros(p, true); }, 0},
+    {"300 MB of zeros after the movie", [](const fs::path& p) { write_with_zeros(p, false); }, 0},
+};
+
+struct run_mode {
+    const char* name;
+    std::string program;
+    std::function<std::vector<std::string>(const std::string& movie)> arguments;
+    unsigned long limit;
+};
+
+std::vector<std::string> entries_in(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(e.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(hostile_files, end_in_time_with_their_exit_code_in_bounded_memory_writing_only_their_output)
+{
+    const run_mode modes[] = {
+        {"trelumo --rewrap -info", TRELUMO_BINARY,
+         [](const std::string& movie) {
+             return std::vector<std::string>{"--video=none", "--audio=none", "--rewrap", movie,
+                                             "-info"};
+         },
+         player_limit},
+        {"trelumo --rewrap --record", TRELUMO_BINARY,
+         [](const std::string& movie) {
+             return std::vector<std::string>{"--record=record", "--rewrap", movie};
+         },
+         player_limit},
+        {"make_movie rewrap", MAKE_MOVIE_BINARY,
+         [](const std::string& movie) {
+             return std::vector<std::string>{"rewrap", movie, "out.avi"};
+         },
+         tool_limit},
+    };
+    for (const hostile_file& file : hostile_files) {
+        const fs::path folder = scratch_folder("hostile");
+        const fs::path movie = folder / "movie.avi";
+        file.write(movie);
+        const auto written = fs::last_write_time(movie);
+        for (const run_mode& mode : modes) {
+            SCOPED_TRACE(std::string(file.name) + ", " + mode.name);
+            const fs::path work = folder / "work", home = folder / "home";
+            fs::remove_all(work);
+            fs::remove_all(home);
+            fs::create_directories(work);
+            fs::create_directories(home);
+            player_options options;
+            options.arguments = mode.arguments(movie.string());
+            options.environment = {{"HOME", home.string()}, {"TMPDIR", home.string()}};
+            options.working_folder = work.string();
+            options.address_space_limit = sanitized ? 0 : mode.limit;
+            options.timeout_seconds = 60;
+            const player_run run = run_program(mode.program, options);
+            ASSERT_FALSE(run.timed_out);
+            EXPECT_EQ(run.exit_code, file.exit_code) << run.standard_error;
+            EXPECT_EQ(entries_in(home), std::vector<std::string>{});
+            std::vector<std::string> outputs = entries_in(work);
+            outputs.erase(std::remove_if(outputs.begin(), outputs.end(),
+                                         [](const std::string& name) {
+                                             return name.rfind("record/", 0) == 0;
+                                         }),
+                          outputs.end());
+            if (file.exit_code != 0)
+                EXPECT_EQ(outputs, std::vector<std::string>{});
+            else if (mode.program == MAKE_MOVIE_BINARY)
+                EXPECT_EQ(outputs, std::vector<std::string>{"out.avi"});
+            else if (options.arguments[0] == "--record=record")
+                EXPECT_EQ(outputs, std::vector<std::string>{"record"});
+            else
+                EXPECT_EQ(outputs, std::vector<std::string>{});
+            std::vector<std::string> beside;
+            for (const auto& e : fs::directory_iterator(folder))
+                beside.push_back(e.path().filename().string());
+            std::sort(beside.begin(), beside.end());
+            EXPECT_EQ(beside, (std::vector<std::string>{"home", "movie.avi", "work"}));
+            EXPECT_EQ(fs::last_write_time(movie), written);
+        }
+    }
+}
+
+}  // namespace
