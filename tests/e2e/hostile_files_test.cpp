@@ -174,9 +174,11 @@ TEST(hostile_files, end_in_time_with_their_exit_code_in_bounded_memory_writing_o
             options.environment = {{"HOME", home.string()}, {"TMPDIR", home.string()}};
             options.working_folder = work.string();
             options.address_space_limit = sanitized ? 0 : mode.limit;
-            options.timeout_seconds = 60;
+            options.timeout_seconds = 30;
             const player_run run = run_program(mode.program, options);
-            ASSERT_FALSE(run.timed_out);
+            EXPECT_FALSE(run.timed_out);
+            if (run.timed_out)
+                continue;
             EXPECT_EQ(run.exit_code, file.exit_code) << run.standard_error;
             EXPECT_EQ(entries_in(home), std::vector<std::string>{});
             std::vector<std::string> outputs = entries_in(work);
@@ -200,6 +202,37 @@ TEST(hostile_files, end_in_time_with_their_exit_code_in_bounded_memory_writing_o
             EXPECT_EQ(beside, (std::vector<std::string>{"home", "movie.avi", "work"}));
             EXPECT_EQ(fs::last_write_time(movie), written);
         }
+    }
+}
+
+// Inputs that would grow without end or whose header asks for more than the file holds:
+// refused with a message, in a few megabytes.
+TEST(hostile_files, make_movie_refuses_devices_and_headers_that_ask_for_more_than_the_file_holds)
+{
+    const fs::path folder = scratch_folder("hostile-inputs");
+    const std::string picture = (folder / "claims-100-MB.ppm").string();
+    const std::string header = "P6\n4096 4096\n65535\n";
+    write_bytes(picture, std::vector<uint8_t>(header.begin(), header.end()));
+    struct input_case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const input_case cases[] = {
+        {{"pictures", picture, "out.avi"}, "the picture data ends after 0 of 100663296 bytes"},
+        {{"pattern", "--sound=/dev/zero", "out.avi"}, "'/dev/zero': a device, not a file"},
+        {{"rewrap", "/dev/zero", "out.avi"}, "'/dev/zero': a device, not a file"},
+    };
+    for (const input_case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        player_options options;
+        options.arguments = c.arguments;
+        options.working_folder = folder.string();
+        options.address_space_limit = sanitized ? 0 : 64ul << 20;
+        options.timeout_seconds = 30;
+        const player_run run = run_program(MAKE_MOVIE_BINARY, options);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_NE(run.standard_error.find(c.message), std::string::npos) << run.standard_error;
+        EXPECT_FALSE(fs::exists(folder / "out.avi"));
     }
 }
 
