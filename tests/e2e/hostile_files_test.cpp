@@ -213,6 +213,14 @@ TEST(hostile_files, make_movie_refuses_devices_and_headers_that_ask_for_more_tha
     const std::string picture = (folder / "claims-100-MB.ppm").string();
     const std::string header = "P6\n4096 4096\n65535\n";
     write_bytes(picture, std::vector<uint8_t>(header.begin(), header.end()));
+    // 1,000 samples at 1 Hz: at 1000 frames a second, a million chunks of sound.
+    const std::string slow_wav = (folder / "1-hz.wav").string();
+    mm::bytes wav = {'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A', 'V',  'E', 'f', 'm', 't',
+                     ' ', 16,  0,   0,   0, 1, 0,   1,   0,   1,   0,    0,   0,   1,   0,
+                     0,   0,   1,   0,   8, 0, 'd', 'a', 't', 'a', 0xE8, 3,   0,   0};
+    wav.resize(wav.size() + 1000, 0x80);
+    put_le32_at(wav, 4, uint32_t(wav.size() - 8));
+    write_bytes(slow_wav, wav);
     struct input_case {
         std::vector<std::string> arguments;
         std::string message;
@@ -221,6 +229,8 @@ TEST(hostile_files, make_movie_refuses_devices_and_headers_that_ask_for_more_tha
         {{"pictures", picture, "out.avi"}, "the picture data ends after 0 of 100663296 bytes"},
         {{"pattern", "--sound=/dev/zero", "out.avi"}, "'/dev/zero': a device, not a file"},
         {{"rewrap", "/dev/zero", "out.avi"}, "'/dev/zero': a device, not a file"},
+        {{"pattern", "--fps=1000", "--sound=" + slow_wav, "out.avi"},
+         "has 1 samples a second; from 1000 to 96000 are read"},
     };
     for (const input_case& c : cases) {
         SCOPED_TRACE(c.arguments[0]);
