@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "make_movie/movie.h"
@@ -203,6 +204,23 @@ TEST(hostile_files, end_in_time_with_their_exit_code_in_bounded_memory_writing_o
             EXPECT_EQ(fs::last_write_time(movie), written);
         }
     }
+}
+
+// Playing in real time, the copy made as the player reads it: SIGTERM ends the run at once
+// with 128 + 15, past the empty frame as before it.
+TEST(hostile_files, sigterm_ends_a_rewrapped_playback)
+{
+    const fs::path movie = scratch_folder("hostile-signal") / "movie.avi";
+    write_bytes(movie, with_frames(100000, -1, mono(11025), 100,
+                                   [](int n) { return n == 2 ? size_t(0) : size_t(16 * 8); }));
+    player_options options;
+    options.arguments = {"--video=none", "--audio=none", "--rewrap", movie.string()};
+    options.send_signal = SIGTERM;
+    options.signal_after_seconds = 1.5;
+    options.timeout_seconds = 20;
+    const player_run run = run_player(options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.standard_error;
 }
 
 // Inputs that would grow without end or whose header asks for more than the file holds:
