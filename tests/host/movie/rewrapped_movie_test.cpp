@@ -111,6 +111,11 @@ const copy_case copy_cases[] = {
          return input_avi(mm::data_layout::bare, video(8, "DIB ", mm::bi_rgb, -1), sound(1, 8), 6,
                           [](int n) { return n == 3 ? size_t(0) : size_t(6 * 12); });
      }},
+    {"5,000 frames and as many sound chunks: reads cross the places kept every 4,096",
+     [] {
+         return input_avi(mm::data_layout::bare, video(24, "cvid", mm::fourcc("cvid").value()),
+                          sound(1, 8), 5000, [](int n) { return size_t(n % 5); });
+     }},
     {"odd-sized frames of a codec the player only names, no sound",
      [] {
          return input_avi(mm::data_layout::bare, video(24, "cvid", mm::fourcc("cvid").value()),
