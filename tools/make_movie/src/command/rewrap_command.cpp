@@ -116,8 +116,20 @@ int run_rewrap(const parsed_arguments& a, std::ostream& out, std::ostream& err)
     rewrap_stream& copy = *in.copy;
     for (const std::string& note : copy.notes())
         err << "make_movie: " << input << ": " << note << "\n";
-    if (!write_copy(copy, output, error)) {
-        std::remove(output.c_str());
+    // The copy is read from the input as it is written: a file is written beside its place
+    // and renamed into it whole, so that the input may be the output too and no half copy
+    // is left. A device or a pipe is written straight.
+    struct stat status {};
+    const bool in_place = ::stat(output.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+    const std::string written = in_place ? output + ".partial" : output;
+    bool done = write_copy(copy, written, error);
+    if (done && in_place && std::rename(written.c_str(), output.c_str()) != 0) {
+        error = std::strerror(errno);
+        done = false;
+    }
+    if (!done) {
+        if (in_place)
+            std::remove(written.c_str());
         err << "make_movie: cannot write '" << output << "': " << error << "\n";
         return exit_cannot_write;
     }
