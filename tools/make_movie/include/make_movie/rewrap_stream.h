@@ -1,7 +1,7 @@
-// The file rewrap() writes, made as it is read, front to back, a record at a time: the
-// input is read where its chunks lie, and only the headers, the copy's layout and the one
-// record being read are held in memory. For a player that reads the copy in place of the
-// movie, with no file written.
+// The file rewrap() writes, made as it is read, a piece at a time: the input is read where
+// its chunks lie, and only its header lists and, every 4,096 records, where the walk over
+// its data stood are held in memory, whatever the movie's size. For a player that reads the
+// copy in place of the movie, with no file written, and for make_movie rewrap.
 #pragma once
 
 #include <cstdint>

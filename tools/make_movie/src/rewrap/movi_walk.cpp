@@ -51,7 +51,7 @@ std::vector<std::string> note_list::lines() const
 {
     std::vector<std::string> out = kept_;
     if (left_out_)
-        out.push_back(std::to_string(left_out_) + " more like these");
+        out.push_back(std::to_string(left_out_) + " more notes like these left out");
     return out;
 }
 
