@@ -43,6 +43,11 @@ struct copy_plan {
     std::vector<std::string> sound_notes;
 };
 
+// A record of the copy takes at least 12 + 8 bytes and two 16-byte index entries, and the
+// copy is one RIFF chunk, under 4 GiB.
+constexpr uint64_t max_copy_records = UINT32_MAX / 52;
+constexpr uint64_t riff_too_large = uint64_t(UINT32_MAX) + 1;
+
 // Throws std::invalid_argument, with the reason, for a movie the rewrap refuses.
 // `sample_bytes` is the size of the input's sound, `frames` its count of frames.
 copy_plan plan_copy(const input_movie& headers, size_t frames, size_t sample_bytes,

@@ -18,8 +18,6 @@ namespace rewrap_detail {
 namespace {
 
 constexpr uint32_t max_side = 4096;
-// A record takes at least 12 + 8 bytes and two 16-byte index entries.
-constexpr uint64_t max_records = UINT32_MAX / 52;
 
 bool same_code(fourcc a, const char* text)
 {
@@ -157,7 +155,7 @@ copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes,
         const sound_cut cut = sound_cut_of(plan);
         // Records of sound alone follow the frames for as long as the sound lasts; each takes
         // at least its list header, a chunk header and their two index entries.
-        if (std::max<uint64_t>(cut.count(), frames) > max_records)
+        if (std::max<uint64_t>(cut.count(), frames) > max_copy_records)
             throw std::invalid_argument(
                 std::to_string(frames) + " frames and " + std::to_string(cut.count()) +
                 " sound chunks of a frame's time each (" +

@@ -314,19 +314,29 @@ void rewrap_stream::layout::build(const rewrap_options& options)
 {
     // The first walk counts the frames and the sound, and notes what it had to cut.
     note_list walk_notes;
+    // Past what a copy can hold, the walk stops: an input may be far larger than 4 GiB.
+    const std::invalid_argument too_large(
+        "the copy would be larger than a RIFF file holds (4 GiB)");
     frame_walk counting(input);
     while (counting.next(file, &walk_notes))
-        ++frames;
+        if (++frames > max_copy_records)
+            throw too_large;
     uint64_t sample_bytes = 0, sample_chunks = 0;
     sound_walk sound(input);
     for (;;) {
-        if (sample_chunks % checkpoint_interval == 0)
+        // A place is kept only where the sound has moved on, so that runs of empty chunks
+        // cost no memory.
+        if (sample_chunks % checkpoint_interval == 0 &&
+            (sound_points.empty() || sample_bytes > sound_points.back().start))
             sound_points.push_back({sample_bytes, sound, std::nullopt});
         const std::optional<data_place> chunk = sound.next(file);
         if (!chunk)
             break;
         sample_bytes += chunk->size;
         ++sample_chunks;
+        // 16-bit sound is halved; more than twice a RIFF file's bytes cannot fit.
+        if (sample_bytes > 2 * riff_too_large)
+            throw too_large;
     }
     plan = plan_copy(input.headers, size_t(frames), size_t(sample_bytes), options);
     notes = input.headers.notes;
@@ -375,8 +385,8 @@ void rewrap_stream::layout::build(const rewrap_options& options)
     const uint64_t movi_bytes = r.start;
     const uint64_t index_bytes = 16 * entries;
     const uint64_t riff_body = 4 + hdrl.size() + (12 + movi_bytes) + (8 + index_bytes);
-    if (riff_body > UINT32_MAX)
-        throw std::invalid_argument("the copy would be larger than a RIFF file holds (4 GiB)");
+    if (riff_body >= riff_too_large)
+        throw too_large;
     put_fourcc(head, "RIFF");
     put_u32(head, uint32_t(riff_body));
     put_fourcc(head, "AVI ");
