@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for SECONDS in all: half of them for the whole player, the rest
-# shared by the renderers and the rewrap stream. Builds the fuzz preset (clang) first. Corpora grow in
-# build/fuzz/corpus/TARGET from the seeds make_movie writes; an input a target fails on is
-# kept in build/fuzz/findings/TARGET. Prints the runs made and exits 1 if anything was found.
+# shared by the renderers and the rewrap stream. Builds the fuzz preset (clang) first.
+# Corpora grow in build/fuzz/corpus/TARGET from the seeds make_movie writes; an input a
+# target fails on is kept in build/fuzz/findings/TARGET. Prints the runs made and exits 1 if
+# anything was found.
 #
 #   bench/fuzz.sh SECONDS          one target after another
 #   FUZZ_JOBS=N bench/fuzz.sh ...  up to N targets at once (each still for its share)
