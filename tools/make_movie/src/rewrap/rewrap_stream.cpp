@@ -22,6 +22,7 @@ uint64_t chunk_bytes(uint64_t body) { return 8 + even(body); }
 // Every this many records (and input sound chunks) the walk's state is kept, so that a
 // read anywhere in the copy walks at most this many from the nearest.
 constexpr uint64_t checkpoint_interval = 4096;
+constexpr size_t most_sound_points = 65536;
 
 // The index of the last of `points` whose key is not above `at`; the first's key is 0.
 template <class Point, class Key>
@@ -321,14 +322,23 @@ void rewrap_stream::layout::build(const rewrap_options& options)
     while (counting.next(file, &walk_notes))
         if (++frames > max_copy_records)
             throw too_large;
-    uint64_t sample_bytes = 0, sample_chunks = 0;
+    uint64_t sample_bytes = 0, sample_chunks = 0, interval = checkpoint_interval;
     sound_walk sound(input);
     for (;;) {
         // A place is kept only where the sound has moved on, so that runs of empty chunks
-        // cost no memory.
-        if (sample_chunks % checkpoint_interval == 0 &&
-            (sound_points.empty() || sample_bytes > sound_points.back().start))
+        // cost no memory; past most_sound_points, every other one goes and they are kept
+        // half as often, for an input of billions of tiny chunks.
+        if (sample_chunks % interval == 0 &&
+            (sound_points.empty() || sample_bytes > sound_points.back().start)) {
             sound_points.push_back({sample_bytes, sound, std::nullopt});
+            if (sound_points.size() > most_sound_points) {
+                for (size_t i = 1; 2 * i < sound_points.size(); ++i)
+                    sound_points[i] = sound_points[2 * i];
+                sound_points.erase(sound_points.begin() + long((sound_points.size() + 1) / 2),
+                                   sound_points.end());
+                interval *= 2;
+            }
+        }
         const std::optional<data_place> chunk = sound.next(file);
         if (!chunk)
             break;
