@@ -262,6 +262,17 @@ TEST(hostile_files, make_movie_refuses_devices_and_headers_that_ask_for_more_tha
         EXPECT_NE(run.standard_error.find(c.message), std::string::npos) << run.standard_error;
         EXPECT_FALSE(fs::exists(folder / "out.avi"));
     }
+    // A pipe is read to its end, up to the limit.
+    put_le32_at(wav, 24, 8000);
+    put_le32_at(wav, 28, 8000);
+    player_options piped;
+    piped.arguments = {"pattern", "--frames=3", "--sound=/dev/stdin", "out.avi"};
+    piped.standard_input.assign(wav.begin(), wav.end());
+    piped.working_folder = folder.string();
+    piped.address_space_limit = sanitized ? 0 : 64ul << 20;
+    const player_run run = run_program(MAKE_MOVIE_BINARY, piped);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    EXPECT_NE(run.standard_output.find("sound"), std::string::npos) << run.standard_output;
 }
 
 }  // namespace
