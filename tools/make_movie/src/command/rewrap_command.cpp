@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <ostream>
 
 #include <fcntl.h>
@@ -79,7 +80,11 @@ bool write_copy(rewrap_stream& copy, const std::string& output, std::string& err
                 break;
             at += got;
         }
-    } catch (const std::runtime_error& e) {
+    } catch (const std::bad_alloc&) {
+        error = "there is not enough memory for the copy's next piece";
+        return false;
+    } catch (const std::exception& e) {
+        // The input changed or could no longer be read after the copy was planned.
         error = e.what();
         return false;
     }
