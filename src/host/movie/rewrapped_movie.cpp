@@ -32,9 +32,13 @@ private:
 
 class rewrapped_source final : public movie_source {
 public:
-    explicit rewrapped_source(std::shared_ptr<file_descriptor> file, uint64_t size)
+    rewrapped_source(std::shared_ptr<file_descriptor> file, uint64_t size,
+                     std::function<void()> poll)
         : file_(std::move(file)),
-          copy_(size, [fd = file_->get()](uint64_t offset, uint8_t* to, size_t count) {
+          copy_(size, [fd = file_->get(), poll = std::move(poll)](uint64_t offset, uint8_t* to,
+                                                                  size_t count) {
+              if (poll)
+                  poll();
               return make_movie::read_exactly(fd, offset, to, count);
           })
     {
@@ -70,7 +74,7 @@ private:
 
 }  // namespace
 
-rewrap_opening open_rewrapped(const std::string& path)
+rewrap_opening open_rewrapped(const std::string& path, std::function<void()> poll)
 {
     rewrap_opening opening;
     const std::string shown = "'" + path + "'";
@@ -87,8 +91,8 @@ rewrap_opening open_rewrapped(const std::string& path)
     }
     fcntl(file->get(), F_SETFL, fcntl(file->get(), F_GETFL) & ~O_NONBLOCK);
     try {
-        auto source =
-            std::make_shared<rewrapped_source>(file, static_cast<uint64_t>(status.st_size));
+        auto source = std::make_shared<rewrapped_source>(
+            file, static_cast<uint64_t>(status.st_size), std::move(poll));
         for (const std::string& note : source->notes())
             if (note.rfind("warning: ", 0) == 0)
                 opening.warnings.push_back(note.substr(9));
