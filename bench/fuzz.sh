@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs every fuzz target for SECONDS in all: half of them for the whole player, the rest
-# shared by the renderers. Builds the fuzz preset (clang) first. Corpora grow in
-# build/fuzz/corpus/TARGET from the seeds make_movie writes; an input a target fails on is
-# kept in build/fuzz/findings/TARGET. Prints the runs made and exits 1 if anything was found.
+# shared by the renderers and the rewrap stream. Builds the fuzz preset (clang) first.
+# Corpora grow in build/fuzz/corpus/TARGET from the seeds make_movie writes; an input a
+# target fails on is kept in build/fuzz/findings/TARGET. Prints the runs made and exits 1 if
+# anything was found.
 #
 #   bench/fuzz.sh SECONDS          one target after another
 #   FUZZ_JOBS=N bench/fuzz.sh ...  up to N targets at once (each still for its share)
+#   FUZZ_TARGETS="rewrap" ...      only these targets (one alone gets all the time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,18 +30,21 @@ rm -f "$build_log"
 
 build=build/fuzz
 bin=$build/tests/fuzz
-renderers=(dib msvc rle8 yvu9 notice)
-targets=(player "${renderers[@]}")
+# The renderers and the rewrap stream share the other half.
+others=(dib msvc rle8 yvu9 notice rewrap)
+read -r -a targets <<<"${FUZZ_TARGETS:-player ${others[*]}}"
 logs=$build/fuzz-logs
 mkdir -p "$logs"
 started=$logs/started
 touch "$started"
 
 share() {
-  if [ "$1" = player ]; then
+  if [ ${#targets[@]} -eq 1 ]; then
+    echo "$total"
+  elif [ "$1" = player ]; then
     echo $((total / 2))
   else
-    echo $(((total - total / 2) / ${#renderers[@]}))
+    echo $(((total - total / 2) / ${#others[@]}))
   fi
 }
 
@@ -81,8 +86,8 @@ for target in "${targets[@]}"; do
   runs=${runs:-0}
   all_runs=$((all_runs + runs))
   found=$(find "$build/findings/$target" -type f -newer "$started" 2>/dev/null | head -1 || true)
-  if grep -qE '^==[0-9]+== ?ERROR|^SUMMARY: |player fuzzer: |ALARM: working on the last Unit' "$log" || [ -n "$found" ]; then
-    result="FOUND ($(grep -m1 -oE 'SUMMARY: .*|player fuzzer: .*|ALARM: .*' "$log" || echo see log)) - $log"
+  if grep -qE '^==[0-9]+== ?ERROR|^SUMMARY: |player fuzzer: |rewrap fuzzer: |ALARM: working on the last Unit' "$log" || [ -n "$found" ]; then
+    result="FOUND ($(grep -m1 -oE 'SUMMARY: .*|player fuzzer: .*|rewrap fuzzer: .*|ALARM: .*' "$log" || echo see log)) - $log"
     status=1
   else
     result=nothing

@@ -1,13 +1,17 @@
 // Writes the fuzzers' seed corpora with the movie writer: for the whole player, one small
 // movie per codec and depth and one per sound layout, each under a few option sets; for
-// each renderer, frames of its format with their geometry.
+// each renderer, frames of its format with their geometry; for the rewrap, movies laid out
+// as other writers do.
 //
-//   fuzz_seeds DIR   writes DIR/player, DIR/dib, DIR/msvc, DIR/rle8, DIR/yvu9, DIR/notice
+//   fuzz_seeds DIR   writes DIR/player, DIR/dib, DIR/msvc, DIR/rle8, DIR/yvu9, DIR/notice,
+//                    DIR/rewrap
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,6 +169,70 @@ void write_frame_seeds(const fs::path& folder, const codec_depth& c)
     }
 }
 
+// A movie as other writers lay it out, for the rewrap: bare chunks, `frames` frames of
+// `frame_bytes(n)` bytes, sound chunks of uneven sizes after some of them.
+mm::bytes rewrap_input(uint16_t bits, int32_t height_sign, std::optional<mm::audio_format> audio,
+                       size_t frames, const std::function<size_t(size_t)>& frame_bytes,
+                       uint32_t micro_sec_per_frame = 100000)
+{
+    mm::video_format f;
+    f.width = 12;
+    f.height = 6;
+    f.bit_count = bits;
+    if (bits == 9) {
+        f.handler = "YUV9";
+        f.compression = mm::fourcc("YUV9").value();
+    }
+    if (bits == 8)
+        f.colours = mm::palette(16, {1, 2, 3});
+    mm::movie m;
+    m.micro_sec_per_frame = micro_sec_per_frame;
+    m.layout = mm::data_layout::bare;
+    m.streams.push_back(mm::video_stream(f));
+    m.streams[0].edit_bitmap_header = [height_sign](mm::bitmap_info_header& h) {
+        h.height *= height_sign;
+    };
+    if (audio)
+        m.streams.push_back(mm::audio_stream(*audio));
+    for (size_t n = 0; n < frames; ++n) {
+        mm::record r;
+        if (n == 1 && bits == 8)
+            r.chunks.push_back(mm::data_chunk(0, "pc", {0, 2, 0, 0, 9, 8, 7, 0, 1, 1, 1, 0}));
+        r.chunks.push_back(mm::data_chunk(0, "dc", mm::bytes(frame_bytes(n), uint8_t(n * 37))));
+        if (audio)
+            for (size_t i = 0; i < n % 3; ++i)
+                r.chunks.push_back(mm::data_chunk(1, "wb", mm::bytes(51 + 30 * i, uint8_t(n))));
+        m.records.push_back(std::move(r));
+    }
+    return mm::to_bytes(m);
+}
+
+mm::audio_format audio(uint16_t channels, uint16_t bits, uint32_t rate)
+{
+    mm::audio_format a;
+    a.channels = channels;
+    a.bits_per_sample = bits;
+    a.samples_per_sec = rate;
+    return a;
+}
+
+void write_rewrap_seeds(const fs::path& folder)
+{
+    const auto whole = [](size_t) { return size_t(12 * 6); };
+    write_seed(folder / "top-down-empty-frame",
+               rewrap_input(8, -1, audio(1, 8, 11025), 5,
+                            [](size_t n) { return n == 2 ? size_t(0) : size_t(12 * 6); }));
+    write_seed(
+        folder / "top-down-short-frames-stereo16",
+        rewrap_input(24, -1, audio(2, 16, 8000), 4, [](size_t n) { return size_t(30 + 11 * n); }));
+    write_seed(folder / "yuv9",
+               rewrap_input(9, 1, std::nullopt, 3, [](size_t) { return size_t(72 + 2 * 9); }));
+    write_seed(folder / "bottom-up-sound", rewrap_input(8, 1, audio(1, 8, 22050), 4, whole));
+    // Header fields that plan far beyond the data: a frame a microsecond, sound at 1 Hz.
+    write_seed(folder / "microsecond-frames-1hz-sound",
+               rewrap_input(8, 1, audio(1, 8, 1), 3, whole, 1));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -175,9 +243,10 @@ int main(int argc, char** argv)
     }
     try {
         const fs::path root = argv[1];
-        for (const char* target : {"player", "dib", "msvc", "rle8", "yvu9", "notice"})
+        for (const char* target : {"player", "dib", "msvc", "rle8", "yvu9", "notice", "rewrap"})
             fs::create_directories(root / target);
         write_player_seeds(root / "player");
+        write_rewrap_seeds(root / "rewrap");
         for (const codec_depth& c : codecs) {
             const std::string codec = c.codec;
             const char* target = codec == "dib"    ? "dib"

@@ -485,6 +485,12 @@ TEST(command_rewrap, rewraps_a_bare_movie_and_reports_what_it_changed)
     EXPECT_NE(r.err.find("top-down frames turned bottom-up"), std::string::npos) << r.err;
     written_movie m = written(out);
     EXPECT_EQ(m.records, (std::vector<std::vector<std::string>>(3, {"00db"})));
+    // The copy is read from its input as it is written: over the input itself, it is still
+    // the whole copy, and nothing is left beside it.
+    ASSERT_EQ(run({"rewrap", "--initial-frames=2", in.string(), in.string()}).code,
+              mm::exit_success);
+    EXPECT_EQ(read_bytes(in), read_bytes(out));
+    EXPECT_FALSE(fs::exists(in.string() + ".partial"));
 }
 
 TEST(command_help, help_texts_exit_0)

@@ -203,6 +203,28 @@ TEST(rewrap_structure, one_rec_list_a_frame_and_only_what_the_player_reads)
     EXPECT_EQ(le32(audio_strh, 36), largest_sound + largest_sound % 2);  // dwSuggestedBufferSize
 }
 
+// A frame of 0 bytes repeats the picture before it (the player draws what its buffer still
+// holds): a top-down movie's empty frame stays empty, not a picture of zero rows.
+TEST(rewrap_structure, an_empty_top_down_frame_stays_empty)
+{
+    input_video video = top_down_24();
+    const auto whole = video.frame;
+    video.frame = [whole](uint32_t n) { return n == 3 ? mm::bytes{} : whole(n); };
+    std::vector<mm::bytes> no_sound;
+    const mm::rewrap_result result = mm::rewrap(ffmpeg_like(video, 6, std::nullopt, no_sound));
+    const parsed_chunk root = parse_clean(result.file);
+    const parsed_chunk& movi = child(root, "movi");
+    ASSERT_EQ(movi.children.size(), 6u);
+    for (uint32_t n = 0; n < 6; ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_EQ(movi.children[n].child_names(), (std::vector<std::string>{"00db"}));
+        EXPECT_EQ(movi.children[n].children[0].body,
+                  n == 3 ? mm::bytes{} : mm::encode_dib24(picture(n)));
+    }
+    for (const std::string& note : result.notes)
+        EXPECT_EQ(note.find("cut or filled"), std::string::npos) << note;
+}
+
 TEST(rewrap_structure, the_lead_can_be_given_and_is_kept_playable)
 {
     std::vector<mm::bytes> chunks;

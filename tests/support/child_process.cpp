@@ -25,6 +25,8 @@ struct child_setup {
     int in = -1, out = -1, err = -1;  // its standard input, output and error
     bool own_process_group = false;
     unsigned long file_size_limit = 0;
+    unsigned long address_space_limit = 0;
+    std::string working_folder;
 };
 
 // Forks and execs `argv` with the environment `environment` (NAME=value texts); argv[0]
@@ -48,6 +50,12 @@ pid_t spawn(std::vector<std::string> argv, std::vector<std::string> environment,
             const rlimit limit{setup.file_size_limit, setup.file_size_limit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (setup.address_space_limit != 0) {
+            const rlimit limit{setup.address_space_limit, setup.address_space_limit};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        if (!setup.working_folder.empty() && chdir(setup.working_folder.c_str()) != 0)
+            _exit(126);
         environ = env_pointers.data();
         execvp(argv_pointers[0], argv_pointers.data());
         _exit(127);
@@ -97,7 +105,8 @@ player_run run_program(const std::string& program, const player_options& options
     argv_texts.insert(argv_texts.end(), options.arguments.begin(), options.arguments.end());
     const pid_t child = spawn(
         std::move(argv_texts), child_environment(options.environment, options.unset_environment),
-        {in_pipe[0], out_pipe[1], err_pipe[1], options.own_process_group, options.file_size_limit});
+        {in_pipe[0], out_pipe[1], err_pipe[1], options.own_process_group, options.file_size_limit,
+         options.address_space_limit, options.working_folder});
     close(in_pipe[0]);
     close(out_pipe[1]);
     close(err_pipe[1]);

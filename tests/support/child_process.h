@@ -22,9 +22,11 @@ struct player_options {
     std::vector<std::string> unset_environment;      // removed from ours
     std::string standard_input;                      // fed, then closed
     double timeout_seconds = 60;
-    unsigned long file_size_limit = 0;  // bytes a file may grow to (ulimit -f); 0: none
-    int send_signal = 0;                // sent to the child once, after...
-    double signal_after_seconds = 0;    // ...this long; 0: no signal
+    unsigned long file_size_limit = 0;      // bytes a file may grow to (ulimit -f); 0: none
+    unsigned long address_space_limit = 0;  // bytes of memory it may map (ulimit -v); 0: none
+    std::string working_folder;             // where it starts; empty: ours
+    int send_signal = 0;                    // sent to the child once, after...
+    double signal_after_seconds = 0;        // ...this long; 0: no signal
     // Standard error to /dev/null rather than collected: a program that leaves a server
     // behind holding it open (tmux) ends all the same.
     bool discard_standard_error = false;

@@ -242,7 +242,7 @@ int host_main(int argc, char** argv, program_entry entry)
     const std::optional<std::string> movie = program_movie(argc, argv, options.program_first);
     machine_config config = config_for(options);
     if (options.rewrap && movie) {
-        rewrap_opening opening = open_rewrapped(*movie);
+        rewrap_opening opening = open_rewrapped(*movie, escape_hatch_check);
         if (!opening.refusal.empty()) {
             note(opening.refusal);
             if (convert_can_open(*movie))

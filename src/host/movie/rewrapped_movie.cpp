@@ -1,12 +1,15 @@
 #include "host/movie/rewrapped_movie.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <new>
 #include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "make_movie/input_file.h"
 #include "make_movie/rewrap_stream.h"
 
 namespace {
@@ -27,27 +30,16 @@ private:
     int fd_;
 };
 
-bool read_whole(int fd, uint64_t offset, uint8_t* to, size_t count)
-{
-    while (count > 0) {
-        const ssize_t got = ::pread(fd, to, count, static_cast<off_t>(offset));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        to += got;
-        offset += static_cast<uint64_t>(got);
-        count -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
 class rewrapped_source final : public movie_source {
 public:
-    explicit rewrapped_source(std::shared_ptr<file_descriptor> file, uint64_t size)
+    rewrapped_source(std::shared_ptr<file_descriptor> file, uint64_t size,
+                     std::function<void()> poll)
         : file_(std::move(file)),
-          copy_(size, [fd = file_->get()](uint64_t offset, uint8_t* to, size_t count) {
-              return read_whole(fd, offset, to, count);
+          copy_(size, [fd = file_->get(), poll = std::move(poll)](uint64_t offset, uint8_t* to,
+                                                                  size_t count) {
+              if (poll)
+                  poll();
+              return make_movie::read_exactly(fd, offset, to, count);
           })
     {
     }
@@ -56,22 +48,33 @@ public:
     {
         try {
             return copy_.read(offset, static_cast<uint8_t*>(to), count);
-        } catch (const std::runtime_error&) {
-            // The movie could no longer be read (a disk error, a file cut short meanwhile):
-            // the copy ends there, as a file does.
-            return 0;
+        } catch (const std::bad_alloc&) {
+            end_early("there is not enough memory to make the copy's next record");
+        } catch (const std::exception& e) {
+            // The movie could no longer be read (a disk error, a file cut short or changed
+            // meanwhile): the copy ends there, as a file does.
+            end_early(e.what());
         }
+        return 0;
     }
     const std::vector<std::string>& notes() const { return copy_.notes(); }
 
 private:
+    void end_early(const std::string& why)
+    {
+        if (!ended_early_)
+            std::fprintf(stderr, "trelumo: --rewrap: the copy ends early: %s\n", why.c_str());
+        ended_early_ = true;
+    }
+
     std::shared_ptr<file_descriptor> file_;
+    bool ended_early_ = false;
     make_movie::rewrap_stream copy_;
 };
 
 }  // namespace
 
-rewrap_opening open_rewrapped(const std::string& path)
+rewrap_opening open_rewrapped(const std::string& path, std::function<void()> poll)
 {
     rewrap_opening opening;
     const std::string shown = "'" + path + "'";
@@ -88,14 +91,19 @@ rewrap_opening open_rewrapped(const std::string& path)
     }
     fcntl(file->get(), F_SETFL, fcntl(file->get(), F_GETFL) & ~O_NONBLOCK);
     try {
-        auto source =
-            std::make_shared<rewrapped_source>(file, static_cast<uint64_t>(status.st_size));
+        auto source = std::make_shared<rewrapped_source>(
+            file, static_cast<uint64_t>(status.st_size), std::move(poll));
         for (const std::string& note : source->notes())
             if (note.rfind("warning: ", 0) == 0)
                 opening.warnings.push_back(note.substr(9));
         opening.source = std::move(source);
     } catch (const std::invalid_argument& refused) {
         opening.refusal = "--rewrap cannot play " + shown + ": " + refused.what();
+    } catch (const std::bad_alloc&) {
+        opening.refusal =
+            "--rewrap cannot play " + shown + ": there is not enough memory to plan its copy";
+    } catch (const std::runtime_error& failed) {
+        opening.refusal = "--rewrap cannot read " + shown + ": " + failed.what();
     }
     return opening;
 }

@@ -2,6 +2,7 @@
 // write, made a record at a time as the program reads it; no file is written.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,4 +17,6 @@ struct rewrap_opening {
     std::vector<std::string> warnings;  // what the copy's sound will do wrong, if anything
 };
 
-rewrap_opening open_rewrapped(const std::string& path);
+// `poll` is called before every read of the movie (64 KiB at a time as the copy walks it),
+// so that a signal asking the run to end is acted on however long a walk runs.
+rewrap_opening open_rewrapped(const std::string& path, std::function<void()> poll = {});

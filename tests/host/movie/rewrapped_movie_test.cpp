@@ -3,6 +3,7 @@
 // the rewrap refuses is refused before the program starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -106,6 +107,16 @@ const copy_case copy_cases[] = {
          return input_avi(mm::data_layout::bare, video(8, "DIB ", mm::bi_rgb, -1), sound(2, 16), 9,
                           [](int n) { return size_t(50 + 7 * n); });
      }},
+    {"top-down 8-bit frames, one of them empty (the previous picture shown again)",
+     [] {
+         return input_avi(mm::data_layout::bare, video(8, "DIB ", mm::bi_rgb, -1), sound(1, 8), 6,
+                          [](int n) { return n == 3 ? size_t(0) : size_t(6 * 12); });
+     }},
+    {"5,000 frames and as many sound chunks: reads cross the places kept every 4,096",
+     [] {
+         return input_avi(mm::data_layout::bare, video(24, "cvid", mm::fourcc("cvid").value()),
+                          sound(1, 8), 5000, [](int n) { return size_t(n % 5); });
+     }},
     {"odd-sized frames of a codec the player only names, no sound",
      [] {
          return input_avi(mm::data_layout::bare, video(24, "cvid", mm::fourcc("cvid").value()),
@@ -168,7 +179,7 @@ TEST(rewrapped_movie, serves_make_movie_rewraps_file_byte_for_byte)
         rewrap_opening opening = open_rewrapped(path.string());
         ASSERT_EQ(opening.refusal, "");
         ASSERT_NE(opening.source, nullptr);
-        EXPECT_EQ(opening.source->size(), expected.size());
+        ASSERT_EQ(opening.source->size(), expected.size());
         machine_config config;
         config.key_script.emplace();
         config.served = served_movie{path.string(), opening.source};
@@ -207,6 +218,29 @@ TEST(rewrapped_movie, serves_ffmpegs_files_as_make_movie_rewrap_writes_them)
         read_like_the_program(path.string(), expected, 0);
         read_like_the_program(path.string(), expected, 5);
     }
+}
+
+// A movie cut short after its copy was planned: the copy ends where the movie can no longer
+// be read, as a file cut short does, and one line says why.
+TEST(rewrapped_movie, a_movie_cut_short_while_it_plays_ends_the_copy_with_one_line)
+{
+    const std::filesystem::path path = scratch_folder("rewrap-cut") / "Movie.avi";
+    write_bytes(path,
+                input_avi(mm::data_layout::bare, video(24, "cvid", mm::fourcc("cvid").value()),
+                          std::nullopt, 200, [](int) { return size_t(1000); }));
+    rewrap_opening opening = open_rewrapped(path.string());
+    ASSERT_NE(opening.source, nullptr);
+    std::filesystem::resize_file(path, 2000);
+    std::vector<uint8_t> buffer(65536);
+    testing::internal::CaptureStderr();
+    uint64_t at = 0;
+    for (size_t got = 1; got > 0; at += got)
+        got = opening.source->read_at(at, buffer.data(), buffer.size());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_LT(at, opening.source->size());
+    EXPECT_EQ(opening.source->read_at(at, buffer.data(), buffer.size()), 0u);
+    EXPECT_EQ(said.rfind("trelumo: --rewrap: the copy ends early: "), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST(rewrapped_movie, refuses_what_rewrap_refuses_and_what_it_cannot_seek_in)

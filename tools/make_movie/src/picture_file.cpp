@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -206,11 +207,20 @@ rgb_picture read_ppm(const std::string& path, picture_header& header)
     ppm_header h = read_ppm_header(reader);
     header = h.picture;
     const size_t sample_bytes = h.maxval > 255 ? 2 : 1;
-    std::vector<uint8_t> data(size_t(header.width) * header.height * 3 * sample_bytes);
-    reader.in.read(reinterpret_cast<char*>(data.data()), std::streamsize(data.size()));
-    if (size_t(reader.in.gcount()) != data.size())
-        fail(path, "the picture data ends after " + std::to_string(reader.in.gcount()) + " of " +
-                       std::to_string(data.size()) + " bytes");
+    // Read a piece at a time: a header that claims more than the file holds costs no more
+    // memory than the file's own bytes.
+    const size_t wanted = size_t(header.width) * header.height * 3 * sample_bytes;
+    std::vector<uint8_t> data;
+    while (data.size() < wanted && reader.in) {
+        const size_t had = data.size();
+        data.resize(had + std::min<size_t>(wanted - had, size_t(1) << 20));
+        reader.in.read(reinterpret_cast<char*>(data.data() + had),
+                       std::streamsize(data.size() - had));
+        data.resize(had + size_t(reader.in.gcount()));
+    }
+    if (data.size() != wanted)
+        fail(path, "the picture data ends after " + std::to_string(data.size()) + " of " +
+                       std::to_string(wanted) + " bytes");
     rgb_picture picture(header.width, header.height);
     auto scaled = [&](size_t sample) {
         uint32_t v = sample_bytes == 2 ? uint32_t(data[2 * sample] << 8 | data[2 * sample + 1])

@@ -75,38 +75,70 @@ sound tones(double seconds, uint32_t samples_per_sec, uint16_t channels)
     return out;
 }
 
+namespace {
+
+// Products of a frame count, a period and a rate go past 64 bits.
+using wide = unsigned __int128;
+
+uint64_t ceil_div(uint64_t a, uint64_t b) { return a / b + (a % b != 0); }
+
+}  // namespace
+
+uint64_t sound_cut::count() const
+{
+    const uint64_t align = channels ? channels : 1;
+    if (total_bytes == 0)
+        return 0;
+    if (chunk_bytes > 0)
+        return ceil_div(total_bytes, chunk_bytes);
+    if (micro_sec_per_frame == 0 || samples_per_sec == 0)
+        return ceil_div(total_bytes, align);
+    // The first k whose frames' time, exactly rounded, holds every sample frame.
+    const wide wanted = wide(ceil_div(total_bytes, align)) * 1000000;
+    const wide step = uint64_t(micro_sec_per_frame) * samples_per_sec;
+    if (wanted <= 500000 + step)
+        return 1;
+    return uint64_t((wanted - 500000 + step - 1) / step);
+}
+
+uint64_t sound_cut::start(uint64_t k) const
+{
+    const uint64_t align = channels ? channels : 1;
+    wide at = 0;
+    if (chunk_bytes > 0)
+        at = wide(k) * chunk_bytes;
+    else if (micro_sec_per_frame == 0 || samples_per_sec == 0)
+        at = wide(k) * align;
+    else  // Sample frames up to the end of the k-th frame: exactly rounded, so every sum is exact.
+        at = (wide(k) * micro_sec_per_frame * samples_per_sec + 500000) / 1000000 * align;
+    return at < total_bytes ? uint64_t(at) : total_bytes;
+}
+
+size_t sound_cut::largest() const
+{
+    const uint64_t align = channels ? channels : 1;
+    // No chunk holds more than the frame's time rounded up (or the given size): the search
+    // ends at the first that does, within a million chunks, the period's time being a whole
+    // number of microseconds.
+    uint64_t most = align;
+    if (chunk_bytes > 0)
+        most = chunk_bytes;
+    else if (micro_sec_per_frame != 0 && samples_per_sec != 0)
+        most = ceil_div(uint64_t(micro_sec_per_frame) * samples_per_sec, 1000000) * align;
+    size_t found = 0;
+    for (uint64_t k = 0, chunks = count(); k < chunks && found < most; ++k)
+        found = std::max(found, size(k));
+    return found;
+}
+
 std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels,
                                       uint32_t samples_per_sec, uint32_t micro_sec_per_frame,
                                       size_t chunk_bytes)
 {
-    const size_t align = channels ? channels : 1;
-    std::vector<size_t> sizes;
-    size_t given = 0;
-    // Adds a chunk of up to `want` bytes and gives its size.
-    auto take = [&](size_t want) {
-        want = std::min(want, total_bytes - given);
-        sizes.push_back(want);
-        return want;
-    };
-    if (chunk_bytes > 0) {
-        while (given < total_bytes)
-            given += take(chunk_bytes);
-        return sizes;
-    }
-    if (micro_sec_per_frame == 0 || samples_per_sec == 0) {
-        while (given < total_bytes)
-            given += take(align);
-        return sizes;
-    }
-    // Sample frames up to the end of the k-th frame: exactly rounded, so every sum is exact.
-    size_t frames_given = 0;
-    for (uint64_t k = 1; given < total_bytes; ++k) {
-        const size_t until =
-            size_t((k * micro_sec_per_frame * uint64_t(samples_per_sec) + 500000) / 1000000);
-        const size_t want = (until - frames_given) * align;
-        frames_given = until;
-        given += take(want);
-    }
+    const sound_cut cut{total_bytes, channels, samples_per_sec, micro_sec_per_frame, chunk_bytes};
+    std::vector<size_t> sizes(cut.count());
+    for (size_t k = 0; k < sizes.size(); ++k)
+        sizes[k] = cut.size(k);
     return sizes;
 }
 
@@ -154,10 +186,9 @@ std::string lead_problem(uint32_t initial_frames, uint32_t suggested_bytes)
 uint32_t suggested_sound_buffer(const sound& track, uint32_t micro_sec_per_frame,
                                 size_t chunk_bytes)
 {
-    size_t largest = 0;
-    for (size_t size : sound_chunk_sizes(track.samples.size(), track.channels,
-                                         track.samples_per_sec, micro_sec_per_frame, chunk_bytes))
-        largest = std::max(largest, size);
+    const size_t largest = sound_cut{track.samples.size(), track.channels, track.samples_per_sec,
+                                     micro_sec_per_frame, chunk_bytes}
+                               .largest();
     return uint32_t(std::min<size_t>(largest + largest % 2, UINT32_MAX));
 }
 

@@ -1,8 +1,7 @@
 // WAV files in: RIFF 'WAVE' with a 'fmt ' chunk and a 'data' chunk, other chunks passed over.
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
+#include "make_movie/input_file.h"
 #include "make_movie/sound.h"
 
 namespace make_movie {
@@ -72,16 +71,9 @@ sound parse_wav(const bytes& data, const std::string& name)
 
 sound read_wav(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        fail(path, "cannot open");
     // The whole file is held in memory, as the movie is.
-    constexpr std::streamoff largest = std::streamoff(1) << 30;
-    if (in.tellg() > largest)
-        fail(path, "larger than the 1 GiB this tool reads");
-    in.seekg(0);
-    bytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return parse_wav(data, path);
+    constexpr uint64_t largest = uint64_t(1) << 30;
+    return parse_wav(read_input_file(path, largest), path);
 }
 
 }  // namespace make_movie

@@ -1,7 +1,7 @@
-// The file rewrap() writes, made as it is read, front to back, a record at a time: the
-// input is read where its chunks lie, and only the headers, the copy's layout and the one
-// record being read are held in memory. For a player that reads the copy in place of the
-// movie, with no file written.
+// The file rewrap() writes, made as it is read, a piece at a time: the input is read where
+// its chunks lie, and only its header lists and, every 4,096 records, where the walk over
+// its data stood are held in memory, whatever the movie's size. For a player that reads the
+// copy in place of the movie, with no file written, and for make_movie rewrap.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,13 @@
 #include "make_movie/rewrap.h"
 
 namespace make_movie {
+
+// What the copy holds, as rewrap_result counts it.
+struct rewrap_summary {
+    uint32_t frames = 0;
+    uint64_t sound_bytes = 0;
+    uint32_t initial_frames = 0;
+};
 
 class rewrap_stream {
 public:
@@ -32,6 +39,7 @@ public:
     size_t read(uint64_t at, uint8_t* to, size_t count);
     // rewrap_result's notes.
     const std::vector<std::string>& notes() const;
+    rewrap_summary summary() const;
 
 private:
     struct layout;

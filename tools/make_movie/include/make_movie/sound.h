@@ -42,8 +42,26 @@ struct sound_layout {
     size_t chunk_bytes = 0;
 };
 
-// The sizes of the chunks, in bytes, that carry total_bytes of sound; the last may be short.
-// A period of 0 gives chunks of one sample frame when chunk_bytes is 0.
+// The chunks that carry total_bytes of sound, the last maybe short, each found on its own
+// so that none need be held. A period of 0 gives chunks of one sample frame when chunk_bytes
+// is 0.
+struct sound_cut {
+    size_t total_bytes = 0;
+    uint16_t channels = 1;
+    uint32_t samples_per_sec = 0;
+    uint32_t micro_sec_per_frame = 0;
+    // The bytes of every chunk; 0 for the sound of one frame's time (sound_layout's).
+    size_t chunk_bytes = 0;
+
+    uint64_t count() const;
+    // Where chunk k starts in the track; start(count()) is total_bytes.
+    uint64_t start(uint64_t k) const;
+    size_t size(uint64_t k) const { return size_t(start(k + 1) - start(k)); }
+    // The largest chunk's size, the pad byte not counted.
+    size_t largest() const;
+};
+
+// The sizes of the chunks, in bytes, that carry total_bytes of sound: sound_cut's.
 std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels,
                                       uint32_t samples_per_sec, uint32_t micro_sec_per_frame,
                                       size_t chunk_bytes);

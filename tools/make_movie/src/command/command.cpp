@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 
@@ -114,6 +115,9 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         return s->run(parsed, out, err);
     } catch (const std::invalid_argument& e) {
         return bad_arguments(err, e.what());
+    } catch (const std::bad_alloc&) {
+        err << "make_movie: there is not enough memory for this movie\n";
+        return exit_bad_arguments;
     } catch (const std::exception& e) {
         err << "make_movie: " << e.what() << "\n";
         return exit_cannot_write;

@@ -23,6 +23,7 @@ constexpr uint64_t max_playable_chunk = 65534;
 constexpr uint64_t min_sound_rate = 1000;
 constexpr uint64_t max_sound_rate = 96000;
 constexpr uint64_t max_initial_frames = 100000;
+constexpr uint64_t max_sound_chunks = 200000;
 
 uint32_t largest_chunk(const movie& m, const char* type)
 {
@@ -259,6 +260,11 @@ int write_movie(const frame_source& source, const movie_request& r, const std::s
                 return bad_arguments(
                     err, "'" + r.sound + "' has " + std::to_string(track.samples_per_sec) +
                              " samples a second, not " + std::to_string(*r.sound_rate));
+            if (track.samples_per_sec < min_sound_rate || track.samples_per_sec > max_sound_rate)
+                return bad_arguments(
+                    err, "'" + r.sound + "' has " + std::to_string(track.samples_per_sec) +
+                             " samples a second; from " + std::to_string(min_sound_rate) + " to " +
+                             std::to_string(max_sound_rate) + " are read");
             if (r.sound_channels && *r.sound_channels != track.channels)
                 return bad_arguments(err, "'" + r.sound + "' has " +
                                               std::to_string(track.channels) + " channels, not " +
@@ -266,6 +272,17 @@ int write_movie(const frame_source& source, const movie_request& r, const std::s
         }
         sound_layout layout;
         layout.chunk_bytes = r.sound_chunk;
+        // Each record is held in memory as the movie is built.
+        const uint64_t chunks =
+            sound_cut{track.samples.size(), track.channels, track.samples_per_sec,
+                      options.micro_sec_per_frame, layout.chunk_bytes}
+                .count();
+        if (chunks > max_sound_chunks)
+            return bad_arguments(err, "the sound comes to " + std::to_string(chunks) +
+                                          " chunks, more than the " +
+                                          std::to_string(max_sound_chunks) +
+                                          " this tool builds: a shorter sound, larger chunks "
+                                          "(--sound-chunk) or fewer frames a second");
         const uint32_t suggested =
             suggested_sound_buffer(track, options.micro_sec_per_frame, layout.chunk_bytes);
         layout.initial_frames = r.initial_frames.value_or(

@@ -16,17 +16,23 @@ constexpr size_t max_palette_entries = 256;
 
 // A header body, cut to or zero-extended to the record's size, so short headers of old
 // writers read as far as they go.
-bytes bytes_at(const read_at& data, size_t offset, size_t size)
+bytes bytes_at(const read_at& data, uint64_t offset, uint64_t size)
 {
-    bytes body(size);
-    if (size && !data(offset, body.data(), size))
+    bytes body(static_cast<size_t>(size));
+    if (size && !data(offset, body.data(), size_t(size)))
         throw std::invalid_argument("the file cannot be read at offset " + std::to_string(offset));
     return body;
 }
 
+// A header's fields and a palette lie in its first bytes, whatever size it claims.
+constexpr uint64_t header_bytes_read = 2048;
+// 'strd' and 'strn' chunks larger than this are left out rather than carried over.
+constexpr uint64_t max_extra_chunk = 65536;
+
 bytes body_of(const read_at& data, const read_node& n, size_t size)
 {
-    bytes body = bytes_at(data, n.body_offset, n.body_size);
+    bytes body = bytes_at(data, n.body_offset,
+                          std::min(n.body_size, std::max<uint64_t>(size, header_bytes_read)));
     const size_t wanted = std::max(size, body.size());
     return resized(std::move(body), wanted);
 }
@@ -123,26 +129,12 @@ void read_audio_format(const read_at& data, const read_node& strf, input_audio& 
         audio.format_tag = get_u16(body, extensible_subformat_offset);
 }
 
-// Every data chunk of the movie in file order: the 'movi' lists of each RIFF chunk, their
-// 'rec ' lists entered.
-void collect_data(const read_node& list, std::vector<const read_node*>& out)
-{
-    for (const read_node& c : list.children) {
-        if (c.is_list) {
-            if (c.list_type == fourcc("rec "))
-                collect_data(c, out);
-        } else {
-            out.push_back(&c);
-        }
-    }
-}
-
 }  // namespace
 
 input_movie read_input_movie(const bytes& data)
 {
     input_places places =
-        read_input_places(data.size(), [&data](size_t offset, uint8_t* to, size_t count) {
+        read_input_places(data.size(), [&data](uint64_t offset, uint8_t* to, size_t count) {
             std::copy_n(data.begin() + long(offset), count, to);
             return true;
         });
@@ -162,11 +154,59 @@ input_movie read_input_movie(const bytes& data)
     return movie;
 }
 
-input_places read_input_places(size_t size, const read_at& data)
+input_places read_input_places(uint64_t size, const read_at& read)
+{
+    const input_layout layout = read_input_layout(size, read);
+    input_window file(size, read);
+    input_places places;
+    note_list notes;
+    frame_walk frames(layout);
+    while (std::optional<input_frame_place> frame = frames.next(file, &notes))
+        places.frames.push_back(std::move(*frame));
+    sound_walk sound(layout);
+    while (std::optional<data_place> chunk = sound.next(file))
+        places.samples.push_back(*chunk);
+    places.headers = layout.headers;
+    for (std::string& note : notes.lines())
+        places.headers.notes.push_back(std::move(note));
+    return places;
+}
+
+std::optional<input_frame_place> frame_walk::next(input_window& file, note_list* notes)
+{
+    input_frame_place frame;
+    while (std::optional<data_chunk_place> c = walk_.next(file, notes)) {
+        if (stream_of(c->id) != layout_->video_number)
+            continue;  // sound, JUNK, the OpenDML 'ix##' index chunks
+        if (!is_palette_change(c->id)) {
+            frame.data = {c->offset, c->size};
+            return frame;
+        }
+        if (frame.palette_changes.size() == max_palette_changes)
+            throw std::invalid_argument("more than " + std::to_string(max_palette_changes) +
+                                        " palette changes before one frame");
+        frame.palette_changes.push_back({c->offset, c->size});
+    }
+    if (notes && !frame.palette_changes.empty())
+        notes->add("palette changes after the last frame left out");
+    return std::nullopt;
+}
+
+std::optional<data_place> sound_walk::next(input_window& file)
+{
+    if (!layout_->audio_number)
+        return std::nullopt;
+    while (std::optional<data_chunk_place> c = walk_.next(file, nullptr))
+        if (stream_of(c->id) == layout_->audio_number)
+            return data_place{c->offset, c->size};
+    return std::nullopt;
+}
+
+input_layout read_input_layout(uint64_t size, const read_at& data)
 {
     read_file file = read_riff(size, data);
-    input_places places;
-    input_movie& movie = places.headers;
+    input_layout layout;
+    input_movie& movie = layout.headers;
     movie.notes = file.notes;
     if (file.top.empty() || file.top[0].id != fourcc("RIFF") || !file.top[0].is_list ||
         file.top[0].list_type != fourcc("AVI "))
@@ -197,9 +237,15 @@ input_places read_input_places(size_t size, const read_at& data)
             movie.video.header = header;
             read_video_format(data, *strf, movie.video, movie.notes);
             for (const char* kept : {"strd", "strn"})
-                if (const read_node* extra = c.child(fourcc::from_text(kept)))
-                    movie.video.extra_chunks.push_back(
-                        chunk(extra->id, bytes_at(data, extra->body_offset, extra->body_size)));
+                if (const read_node* extra = c.child(fourcc::from_text(kept))) {
+                    if (extra->body_size > max_extra_chunk)
+                        movie.notes.push_back(std::string("the video stream's '") + kept +
+                                              "' chunk of " + std::to_string(extra->body_size) +
+                                              " bytes left out");
+                    else
+                        movie.video.extra_chunks.push_back(
+                            chunk(extra->id, bytes_at(data, extra->body_offset, extra->body_size)));
+                }
         } else if (header.type == fourcc("auds") && !audio_number) {
             audio_number = this_number;
             input_audio audio;
@@ -218,44 +264,27 @@ input_places read_input_places(size_t size, const read_at& data)
         if (riff.child(fourcc::from_text(dropped)) || hdrl->child(fourcc::from_text(dropped)))
             movie.notes.push_back(std::string("the '") + dropped + "' list left out");
 
-    std::vector<const read_node*> chunks;
-    bool have_movi = false;
+    size_t passed_over = 0;
     for (const read_node& top : file.top) {
         if (!top.is_list || top.id != fourcc("RIFF")) {
-            movie.notes.push_back("a top-level '" + top.id.text() + "' chunk passed over");
+            if (passed_over++ == 0)
+                movie.notes.push_back("a top-level " + quoted(top.id) + " chunk passed over");
             continue;
         }
         if (top.list_type != fourcc("AVI ") && top.list_type != fourcc("AVIX"))
             continue;
         for (const read_node& c : top.children)
-            if (c.is_list && c.list_type == fourcc("movi")) {
-                collect_data(c, chunks);
-                have_movi = true;
-            }
+            if (c.is_list && c.list_type == fourcc("movi"))
+                layout.movi_lists.push_back({c.body_offset + 4, c.body_offset + c.body_size});
     }
-    if (!have_movi)
+    if (passed_over > 1)
+        movie.notes.push_back(std::to_string(passed_over - 1) +
+                              " more top-level chunks passed over");
+    if (layout.movi_lists.empty())
         throw std::invalid_argument("no 'movi' list");
-
-    std::vector<data_place> pending_changes;
-    for (const read_node* c : chunks) {
-        const std::optional<unsigned> stream = stream_of(c->id);
-        if (!stream)
-            continue;  // JUNK, the OpenDML 'ix##' index chunks
-        const data_place body{c->body_offset, c->body_size};
-        if (stream == video_number) {
-            if (is_palette_change(c->id)) {
-                pending_changes.push_back(body);
-            } else {
-                places.frames.push_back({body, std::move(pending_changes)});
-                pending_changes.clear();
-            }
-        } else if (stream == audio_number) {
-            places.samples.push_back(body);
-        }
-    }
-    if (!pending_changes.empty())
-        movie.notes.push_back("palette changes after the last frame left out");
-    return places;
+    layout.video_number = *video_number;
+    layout.audio_number = audio_number;
+    return layout;
 }
 
 }  // namespace make_movie::rewrap_detail

@@ -9,6 +9,7 @@
 #include "make_movie/avi_headers.h"
 #include "make_movie/palette.h"
 #include "make_movie/riff.h"
+#include "movi_walk.h"
 #include "riff_reader.h"
 
 namespace make_movie::rewrap_detail {
@@ -49,8 +50,8 @@ input_movie read_input_movie(const bytes& data);
 
 // Where a chunk's body lies in the file, after any cut to fit.
 struct data_place {
-    size_t offset = 0;
-    size_t size = 0;
+    uint64_t offset = 0;
+    uint64_t size = 0;
 };
 
 struct input_frame_place {
@@ -58,15 +59,52 @@ struct input_frame_place {
     std::vector<data_place> palette_changes;
 };
 
-// The movie as read_input_movie finds it, its frames and samples left in the file: `headers`
-// holds everything else (its video.frames and audio->samples stay empty).
+// The movie's headers and where its data lies.
+struct input_layout {
+    input_movie headers;  // its video.frames and audio->samples stay empty
+    std::vector<file_range> movi_lists;
+    unsigned video_number = 0;
+    std::optional<unsigned> audio_number;
+};
+
+// Throws std::invalid_argument as read_input_movie does.
+input_layout read_input_layout(uint64_t size, const read_at& read);
+
+// A frame preceded by more palette changes than this is refused: no picture needs them.
+constexpr size_t max_palette_changes = 65536;
+
+// The video stream's frames, one at a time, each with the palette changes met since the
+// one before. At the end, palette changes after the last frame are noted.
+class frame_walk {
+public:
+    explicit frame_walk(const input_layout& layout) : walk_(&layout.movi_lists), layout_(&layout) {}
+    // Throws std::invalid_argument for a frame of too many palette changes.
+    std::optional<input_frame_place> next(input_window& file, note_list* notes);
+
+private:
+    movi_walk walk_;
+    const input_layout* layout_;
+};
+
+// The sound stream's chunks, one at a time.
+class sound_walk {
+public:
+    explicit sound_walk(const input_layout& layout) : walk_(&layout.movi_lists), layout_(&layout) {}
+    std::optional<data_place> next(input_window& file);
+
+private:
+    movi_walk walk_;
+    const input_layout* layout_;
+};
+
+// The movie as read_input_movie finds it, its frames and samples left in the file: every
+// frame's place and every sound chunk's, for a movie held whole.
 struct input_places {
     input_movie headers;
     std::vector<input_frame_place> frames;
-    // The sound stream's chunks, in order.
     std::vector<data_place> samples;
 };
 
-input_places read_input_places(size_t size, const read_at& read);
+input_places read_input_places(uint64_t size, const read_at& read);
 
 }  // namespace make_movie::rewrap_detail

@@ -1,6 +1,7 @@
 #include "make_movie/rewrap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 
@@ -17,8 +18,6 @@ namespace rewrap_detail {
 namespace {
 
 constexpr uint32_t max_side = 4096;
-// The movie is built in memory before it is written.
-constexpr uint64_t max_frame_data = uint64_t(1) << 30;
 
 bool same_code(fourcc a, const char* text)
 {
@@ -44,33 +43,6 @@ bool is_code(const input_video& v, const char* text)
 bool is_uncompressed(const input_video& v)
 {
     return is_dib_depth(v.format.bit_count) && v.format.compression == bi_rgb;
-}
-
-// Top-down rows turned bottom-up; a frame that is not whole rows is cut or filled with
-// zero rows to the picture's size first.
-bytes flipped(bytes frame, size_t stride, size_t rows, bool& resized_any)
-{
-    if (frame.empty() || stride == 0)
-        return frame;
-    if (frame.size() != stride * rows) {
-        resized_any = true;
-        frame = resized(std::move(frame), stride * rows);
-    }
-    bytes out(frame.size());
-    for (size_t r = 0; r < rows; ++r)
-        std::copy_n(frame.begin() + long(r * stride), stride,
-                    out.begin() + long((rows - 1 - r) * stride));
-    return out;
-}
-
-// YUV9 stores U before V; YVU9 the other way round.
-bytes chroma_swapped(bytes frame, size_t luma, size_t chroma)
-{
-    if (frame.size() != luma + 2 * chroma)
-        return frame;
-    std::swap_ranges(frame.begin() + long(luma), frame.begin() + long(luma + chroma),
-                     frame.begin() + long(luma + chroma));
-    return frame;
 }
 
 uint32_t frame_period(const input_movie& in)
@@ -162,11 +134,6 @@ copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes,
     plan.extra_chunks = v.extra_chunks;
     plan.original = v.format;
     plan.stride = dib_stride(format.width, format.bit_count);
-    // Turned frames are made whole pictures, so their size is known before they are made.
-    if (plan.flip && uint64_t(plan.stride) * format.height * frames > max_frame_data)
-        throw std::invalid_argument(std::to_string(frames) + " frames of " +
-                                    std::to_string(plan.stride * format.height) +
-                                    " bytes are more than this tool builds (1 GiB)");
     plan.luma = size_t(format.width) * format.height;
 
     if (in.audio) {
@@ -177,12 +144,26 @@ copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes,
         }
     }
     if (plan.sound) {
-        const copy_sound& track = *plan.sound;
+        // A chunk a frame of less than a sample each would make the copy's records many
+        // times the sound's own samples, almost all of them empty.
+        if (plan.micro_sec_per_frame != 0 &&
+            uint64_t(plan.micro_sec_per_frame) * plan.sound->samples_per_sec < 1000000)
+            throw std::invalid_argument("the sound's " +
+                                        std::to_string(plan.sound->samples_per_sec) +
+                                        " samples a second are fewer than one a frame of " +
+                                        std::to_string(plan.micro_sec_per_frame) + " microseconds");
+        const sound_cut cut = sound_cut_of(plan);
+        // Records of sound alone follow the frames for as long as the sound lasts; each takes
+        // at least its list header, a chunk header and their two index entries.
+        if (std::max<uint64_t>(cut.count(), frames) > max_copy_records)
+            throw std::invalid_argument(
+                std::to_string(frames) + " frames and " + std::to_string(cut.count()) +
+                " sound chunks of a frame's time each (" +
+                std::to_string(plan.micro_sec_per_frame) + " microseconds a frame, " +
+                std::to_string(plan.sound->samples_per_sec) +
+                " samples a second) make a copy larger than a RIFF file holds (4 GiB)");
         // The stream's suggested buffer: its largest chunk of one frame's time, pad included.
-        size_t largest = 0;
-        for (size_t size : sound_chunk_sizes(track.bytes, track.channels, track.samples_per_sec,
-                                             plan.micro_sec_per_frame, 0))
-            largest = std::max(largest, size);
+        const size_t largest = cut.largest();
         const uint32_t suggested = uint32_t(std::min<size_t>(largest + largest % 2, UINT32_MAX));
         if (options.initial_frames) {
             plan.initial_frames = *options.initial_frames;
@@ -198,6 +179,12 @@ copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes,
             plan.sound_notes.push_back("warning: " + problem);
     }
     return plan;
+}
+
+sound_cut sound_cut_of(const copy_plan& plan)
+{
+    const copy_sound& s = *plan.sound;
+    return {s.bytes, s.channels, s.samples_per_sec, plan.micro_sec_per_frame, 0};
 }
 
 stream copy_video_stream(const copy_plan& plan)
@@ -222,13 +209,22 @@ audio_format copy_audio_format(const copy_plan& plan)
     return format;
 }
 
+uint64_t copy_frame_size(const copy_plan& plan, uint64_t input_size)
+{
+    if (plan.flip && input_size != 0)
+        return uint64_t(plan.stride) * plan.format.height;
+    return input_size;
+}
+
 bytes copy_frame(const copy_plan& plan, bytes frame, bool& resized_any)
 {
-    if (plan.flip)
-        frame = flipped(std::move(frame), plan.stride, plan.format.height, resized_any);
-    if (plan.swap_chroma)
-        frame = chroma_swapped(std::move(frame), plan.luma, plan.luma / 16);
-    return frame;
+    bytes out(size_t(copy_frame_size(plan, frame.size())));
+    resized_any = resized_any || out.size() != frame.size();
+    copy_frame_piece(plan, frame.size(), 0, out.size(), out.data(),
+                     [&frame](uint64_t at, size_t count, uint8_t* to) {
+                         std::copy_n(frame.begin() + long(at), count, to);
+                     });
+    return out;
 }
 
 }  // namespace rewrap_detail

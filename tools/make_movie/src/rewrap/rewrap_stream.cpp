@@ -19,149 +19,254 @@ namespace {
 uint64_t even(uint64_t size) { return size + (size & 1); }
 uint64_t chunk_bytes(uint64_t body) { return 8 + even(body); }
 
-// Where `at` falls in a list of ascending starts: the index of the last start not above it.
-size_t index_of(const std::vector<uint64_t>& starts, uint64_t at)
+// Every this many records (and input sound chunks) the walk's state is kept, so that a
+// read anywhere in the copy walks at most this many from the nearest.
+constexpr uint64_t checkpoint_interval = 4096;
+constexpr size_t most_sound_points = 65536;
+
+// The index of the last of `points` whose key is not above `at`; the first's key is 0.
+template <class Point, class Key>
+size_t last_at_or_before(const std::vector<Point>& points, uint64_t at, Key key)
 {
-    return size_t(std::upper_bound(starts.begin(), starts.end(), at) - starts.begin()) - 1;
+    const auto after = std::upper_bound(points.begin(), points.end(), at,
+                                        [&key](uint64_t a, const Point& p) { return a < key(p); });
+    return size_t(after - points.begin()) - 1;
 }
+
+// A part of a record, its bytes [from, from + count) copied into `to` as they fall in it.
+struct part_writer {
+    uint64_t from;
+    size_t count;
+    uint8_t* to;
+    uint64_t at = 0;
+
+    template <class Fill>
+    void part(uint64_t size, Fill fill)
+    {
+        const uint64_t low = std::max(at, from), high = std::min(at + size, from + count);
+        if (low < high)
+            fill(low - at, size_t(high - low), to + (low - from));
+        at += size;
+    }
+    void head(fourcc id, uint32_t size)
+    {
+        bytes h;
+        put_fourcc(h, id);
+        put_u32(h, size);
+        part(h.size(),
+             [&h](uint64_t o, size_t n, uint8_t* d) { std::copy_n(h.begin() + long(o), n, d); });
+    }
+    // A chunk: its header, its body from `fill`, a zero pad byte after an odd size.
+    template <class Fill>
+    void chunk(fourcc id, uint64_t size, Fill fill)
+    {
+        head(id, uint32_t(size));
+        part(size, fill);
+        part(size & 1, [](uint64_t, size_t n, uint8_t* d) { std::fill(d, d + n, uint8_t(0)); });
+    }
+};
 
 }  // namespace
 
 struct rewrap_stream::layout {
-    read_at input;
-    input_places places;
+    input_window file;
+    input_layout input;
     copy_plan plan;
     std::vector<std::string> notes;
 
-    // The sound's chunks: the copy's bytes each holds, and where each starts in the copy's sound.
-    std::vector<size_t> sound_sizes;
-    std::vector<uint64_t> sound_starts;
-    // The input's sound chunks, where each starts in the input's sound.
-    std::vector<uint64_t> sample_starts;
-    size_t lead = 0;
-    size_t records = 0;
+    uint64_t frames = 0;
+    sound_cut cut;
+    uint64_t sound_chunks = 0;
+    uint64_t lead = 0;
+    uint64_t records = 0;
+
+    // A record of the copy and where it lies; `frame` is its frame, `walk` the video
+    // stream's walk just past it.
+    struct record_place {
+        uint64_t record = 0;
+        uint64_t start = 0;    // from the first record
+        uint64_t entries = 0;  // idx1 entries before it
+        frame_walk walk;
+        std::optional<input_frame_place> frame;
+    };
+    std::vector<record_place> record_points;  // frames not loaded
+    std::optional<record_place> data_cursor, index_cursor;
+
+    // The input's sound: a chunk and where it starts in the input's sound, the walk past it.
+    struct sound_place {
+        uint64_t start = 0;
+        sound_walk walk;
+        std::optional<data_place> chunk;
+    };
+    std::vector<sound_place> sound_points;  // chunks not loaded
+    std::optional<sound_place> sound_cursor;
 
     // The file: the head (RIFF header, header list, movi list header) held whole, then the
-    // records, then idx1's header and its entries, a record's at a time.
+    // records, then idx1's header and its entries.
     bytes head;
-    std::vector<uint64_t>
-        record_starts;  // in the file; one more than records, the last the end of movi
-    std::vector<uint64_t> entry_starts;  // idx1 entries before each record; one more than records
-    uint64_t index_start = 0;            // idx1's header
+    uint64_t index_start = 0;  // idx1's header
     uint64_t file_size = 0;
+    uint64_t entries = 0;
+    std::optional<uint64_t> cached_entries_record;
+    bytes cached_entries;
 
-    std::optional<size_t> cached_record;
-    bytes cached;
-    bool cached_is_index = false;
+    layout(uint64_t size, read_at read) : file(size, read), input(read_input_layout(size, read)) {}
 
-    std::optional<size_t> frame_of(size_t record) const
+    bool has_sound(uint64_t record) const { return plan.sound && record < sound_chunks; }
+    std::optional<uint64_t> frame_of(uint64_t record) const
     {
-        const size_t first = plan.sound ? lead : 0;
-        if (record < first || record - first >= places.frames.size())
+        const uint64_t first = plan.sound ? lead : 0;
+        if (record < first || record - first >= frames)
             return std::nullopt;
         return record - first;
     }
-    uint64_t frame_size(size_t frame) const
+
+    void load(record_place& r)
     {
-        return plan.flip ? uint64_t(plan.stride) * plan.format.height
-                         : places.frames[frame].data.size;
+        r.frame.reset();
+        if (frame_of(r.record)) {
+            r.frame = r.walk.next(file, nullptr);
+            if (!r.frame)
+                throw std::runtime_error("the movie's frame " +
+                                         std::to_string(*frame_of(r.record)) + " is gone");
+        }
     }
     // The sizes of a record's data chunks, in file order: sound, palette changes, picture.
-    std::vector<uint64_t> chunk_sizes(size_t record) const
+    template <class Each>
+    void each_chunk(const record_place& r, Each each) const
     {
-        std::vector<uint64_t> sizes;
-        if (plan.sound && record < sound_sizes.size())
-            sizes.push_back(sound_sizes[record]);
-        if (const auto frame = frame_of(record)) {
-            for (const data_place& change : places.frames[*frame].palette_changes)
-                sizes.push_back(change.size);
-            sizes.push_back(frame_size(*frame));
+        if (has_sound(r.record))
+            each(data_id(1, "wb"), uint64_t(cut.size(r.record)), avi_index_key_frame);
+        if (r.frame) {
+            for (const data_place& change : r.frame->palette_changes)
+                each(data_id(0, "pc"), change.size, avi_index_no_time);
+            each(data_id(0, plan.type), copy_frame_size(plan, r.frame->data.size),
+                 avi_index_key_frame);
         }
-        return sizes;
+    }
+    uint64_t record_size(const record_place& r) const
+    {
+        uint64_t size = 12;
+        each_chunk(r, [&size](fourcc, uint64_t body, uint32_t) { size += chunk_bytes(body); });
+        return size;
+    }
+    uint64_t entry_count(const record_place& r) const
+    {
+        uint64_t count = 1;
+        each_chunk(r, [&count](fourcc, uint64_t, uint32_t) { ++count; });
+        return count;
+    }
+    void advance(record_place& r)
+    {
+        r.start += record_size(r);
+        r.entries += entry_count(r);
+        ++r.record;
+        load(r);
+    }
+    // The cursor moved to the record that holds `at`, counted in bytes from the first
+    // record or in idx1 entries.
+    record_place& seek(std::optional<record_place>& cursor, uint64_t at, bool by_entries)
+    {
+        auto key = [by_entries](const record_place& r) { return by_entries ? r.entries : r.start; };
+        auto span = [this, by_entries](const record_place& r) {
+            return by_entries ? entry_count(r) : record_size(r);
+        };
+        const record_place& point = record_points[last_at_or_before(record_points, at, key)];
+        if (!cursor || key(*cursor) > at || point.record > cursor->record) {
+            cursor = point;
+            load(*cursor);
+        }
+        while (at >= key(*cursor) + span(*cursor)) {
+            if (cursor->record + 1 >= records)
+                throw std::runtime_error("the copy's records end before offset " +
+                                         std::to_string(at));
+            advance(*cursor);
+        }
+        return *cursor;
     }
 
-    bytes input_bytes(const data_place& place) const
-    {
-        bytes out(place.size);
-        if (place.size && !input(place.offset, out.data(), place.size))
-            throw std::runtime_error("the movie cannot be read at offset " +
-                                     std::to_string(place.offset));
-        return out;
-    }
     // Bytes [at, at + count) of the input's sound, its chunks end to end.
-    void input_sound(size_t at, size_t count, uint8_t* to) const
+    void input_sound(uint64_t at, size_t count, uint8_t* to)
     {
         while (count > 0) {
-            const size_t k = index_of(sample_starts, at);
-            const data_place& place = places.samples[k];
-            const size_t into = size_t(at - sample_starts[k]);
-            const size_t take = std::min(count, place.size - into);
-            if (!input(place.offset + into, to, take))
-                throw std::runtime_error("the movie cannot be read at offset " +
-                                         std::to_string(place.offset + into));
+            const sound_place& point = sound_points[last_at_or_before(
+                sound_points, at, [](const sound_place& p) { return p.start; })];
+            std::optional<sound_place>& c = sound_cursor;
+            if (!c || c->start > at || point.start > c->start) {
+                c = point;
+                c->chunk = c->walk.next(file);
+            }
+            while (c->chunk && at >= c->start + c->chunk->size) {
+                c->start += c->chunk->size;
+                c->chunk = c->walk.next(file);
+            }
+            if (!c->chunk)
+                throw std::runtime_error("the movie's sound ends before byte " +
+                                         std::to_string(at));
+            const uint64_t into = at - c->start;
+            const size_t take = size_t(std::min<uint64_t>(count, c->chunk->size - into));
+            file.read(c->chunk->offset + into, to, take);
             at += take;
             to += take;
             count -= take;
         }
     }
 
-    bytes record_bytes(size_t record) const
+    // Bytes [from, from + count) of the record `r`.
+    void record_bytes(const record_place& r, uint64_t from, size_t count, uint8_t* to)
     {
-        std::vector<node> chunks;
-        if (plan.sound && record < sound_sizes.size()) {
-            bytes body(sound_sizes[record]);
-            copy_samples(
-                plan, size_t(sound_starts[record]), body.size(), body.data(),
-                [this](size_t at, size_t count, uint8_t* to) { input_sound(at, count, to); });
-            chunks.push_back(data_chunk(1, "wb", std::move(body)));
-        }
-        if (const auto frame = frame_of(record)) {
-            const input_frame_place& f = places.frames[*frame];
-            for (const data_place& change : f.palette_changes)
-                chunks.push_back(data_chunk(0, "pc", input_bytes(change)));
-            bool resized = false;
-            chunks.push_back(
-                data_chunk(0, plan.type, copy_frame(plan, input_bytes(f.data), resized)));
-        }
-        return to_bytes(list("rec ", std::move(chunks)));
+        part_writer out{from, count, to};
+        out.head(fourcc("LIST"), uint32_t(record_size(r) - 8));
+        const fourcc type("rec ");
+        out.part(4, [&type](uint64_t o, size_t n, uint8_t* d) {
+            std::copy_n(type.code.begin() + long(o), n, d);
+        });
+        if (has_sound(r.record))
+            out.chunk(
+                data_id(1, "wb"), cut.size(r.record), [this, &r](uint64_t o, size_t n, uint8_t* d) {
+                    copy_samples(
+                        plan, size_t(cut.start(r.record) + o), n, d,
+                        [this](size_t at, size_t c, uint8_t* into) { input_sound(at, c, into); });
+                });
+        if (!r.frame)
+            return;
+        for (const data_place& change : r.frame->palette_changes)
+            out.chunk(data_id(0, "pc"), change.size,
+                      [this, &change](uint64_t o, size_t n, uint8_t* d) {
+                          file.read(change.offset + o, d, n);
+                      });
+        const data_place picture = r.frame->data;
+        out.chunk(data_id(0, plan.type), copy_frame_size(plan, picture.size),
+                  [this, &picture](uint64_t o, size_t n, uint8_t* d) {
+                      copy_frame_piece(plan, picture.size, o, n, d,
+                                       [this, &picture](uint64_t at, size_t c, uint8_t* into) {
+                                           file.read(picture.offset + at, into, c);
+                                       });
+                  });
     }
 
     // The idx1 entries of one record: the list's, then each chunk's. Offsets count from the
     // "movi" list type and name a chunk's header; lengths are size fields.
-    bytes index_entries(size_t record) const
+    bytes index_entries(const record_place& r) const
     {
         bytes out;
-        const uint64_t movi_type = head.size() - 4;
-        uint64_t offset = record_starts[record] - movi_type;
-        const std::vector<uint64_t> sizes = chunk_sizes(record);
-        uint64_t inside = 4;
-        for (uint64_t size : sizes)
-            inside += chunk_bytes(size);
+        uint64_t offset = r.start + 4;
         put_fourcc(out, "rec ");
         put_u32(out, avi_index_list);
         put_u32(out, uint32_t(offset));
-        put_u32(out, uint32_t(inside));
+        put_u32(out, uint32_t(record_size(r) - 8));
         offset += 12;
-        size_t k = 0;
-        auto entry = [&](fourcc id, uint32_t flags) {
+        each_chunk(r, [&](fourcc id, uint64_t size, uint32_t flags) {
             put_fourcc(out, id);
             put_u32(out, flags);
             put_u32(out, uint32_t(offset));
-            put_u32(out, uint32_t(sizes[k]));
-            offset += chunk_bytes(sizes[k]);
-            ++k;
-        };
-        if (plan.sound && record < sound_sizes.size())
-            entry(data_id(1, "wb"), avi_index_key_frame);
-        if (const auto frame = frame_of(record)) {
-            for (size_t i = 0; i < places.frames[*frame].palette_changes.size(); ++i)
-                entry(data_id(0, "pc"), avi_index_no_time);
-            entry(data_id(0, plan.type), avi_index_key_frame);
-        }
+            put_u32(out, uint32_t(size));
+            offset += chunk_bytes(size);
+        });
         return out;
     }
 
-    void build(const rewrap_options& options, uint64_t input_size);
+    void build(const rewrap_options& options);
     bytes header_list(uint32_t largest_video, uint32_t largest_sound, uint32_t largest_chunk,
                       uint64_t largest_record) const;
 };
@@ -174,9 +279,9 @@ bytes rewrap_stream::layout::header_list(uint32_t largest_video, uint32_t larges
     movie m;
     m.micro_sec_per_frame = plan.micro_sec_per_frame;
     m.streams.push_back(copy_video_stream(plan));
-    const uint32_t frames = uint32_t(places.frames.size());
+    const uint32_t frame_count = uint32_t(frames);
     m.streams[0].edit_strh = [=](stream_header& h) {
-        h.length = frames;
+        h.length = frame_count;
         h.suggested_buffer_size = round_up_even(largest_video);
     };
     const auto keep_pels = m.streams[0].edit_bitmap_header;
@@ -197,7 +302,7 @@ bytes rewrap_stream::layout::header_list(uint32_t largest_video, uint32_t larges
     }
     const uint32_t period = plan.micro_sec_per_frame;
     m.edit_avih = [=](main_header& h) {
-        h.total_frames = frames;
+        h.total_frames = frame_count;
         h.suggested_buffer_size = round_up_even(largest_chunk);
         if (period)
             h.max_bytes_per_sec = uint32_t(largest_record * 1000000 / period);
@@ -206,69 +311,92 @@ bytes rewrap_stream::layout::header_list(uint32_t largest_video, uint32_t larges
     return to_bytes(*find(tree, "hdrl"));
 }
 
-void rewrap_stream::layout::build(const rewrap_options& options, uint64_t input_size)
+void rewrap_stream::layout::build(const rewrap_options& options)
 {
-    places = read_input_places(
-        size_t(input_size),
-        [this](size_t offset, uint8_t* to, size_t count) { return input(offset, to, count); });
-    uint64_t sample_bytes = 0;
-    for (const data_place& p : places.samples) {
-        sample_starts.push_back(sample_bytes);
-        sample_bytes += p.size;
+    // The first walk counts the frames and the sound, and notes what it had to cut.
+    note_list walk_notes;
+    // Past what a copy can hold, the walk stops: an input may be far larger than 4 GiB.
+    const std::invalid_argument too_large(
+        "the copy would be larger than a RIFF file holds (4 GiB)");
+    frame_walk counting(input);
+    while (counting.next(file, &walk_notes))
+        if (++frames > max_copy_records)
+            throw too_large;
+    uint64_t sample_bytes = 0, sample_chunks = 0, interval = checkpoint_interval;
+    sound_walk sound(input);
+    for (;;) {
+        // A place is kept only where the sound has moved on, so that runs of empty chunks
+        // cost no memory; past most_sound_points, every other one goes and they are kept
+        // half as often, for an input of billions of tiny chunks.
+        if (sample_chunks % interval == 0 &&
+            (sound_points.empty() || sample_bytes > sound_points.back().start)) {
+            sound_points.push_back({sample_bytes, sound, std::nullopt});
+            if (sound_points.size() > most_sound_points) {
+                for (size_t i = 1; 2 * i < sound_points.size(); ++i)
+                    sound_points[i] = sound_points[2 * i];
+                sound_points.erase(sound_points.begin() + long((sound_points.size() + 1) / 2),
+                                   sound_points.end());
+                interval *= 2;
+            }
+        }
+        const std::optional<data_place> chunk = sound.next(file);
+        if (!chunk)
+            break;
+        sample_bytes += chunk->size;
+        ++sample_chunks;
+        // 16-bit sound is halved; more than twice a RIFF file's bytes cannot fit.
+        if (sample_bytes > 2 * riff_too_large)
+            throw too_large;
     }
-    plan = plan_copy(places.headers, places.frames.size(), size_t(sample_bytes), options);
-
-    notes = places.headers.notes;
+    plan = plan_copy(input.headers, size_t(frames), size_t(sample_bytes), options);
+    notes = input.headers.notes;
+    for (std::string& note : walk_notes.lines())
+        notes.push_back(std::move(note));
     notes.insert(notes.end(), plan.format_notes.begin(), plan.format_notes.end());
-    const uint64_t whole = uint64_t(plan.stride) * plan.format.height;
-    if (plan.flip &&
-        std::any_of(places.frames.begin(), places.frames.end(),
-                    [whole](const input_frame_place& f) { return f.data.size != whole; }))
+
+    records = frames;
+    if (plan.sound) {
+        cut = sound_cut_of(plan);
+        sound_chunks = cut.count();
+        lead = std::min<uint64_t>(plan.initial_frames, sound_chunks);
+        records = std::max(lead + frames, sound_chunks);
+    }
+
+    // The second walk sizes every record.
+    uint32_t largest_video = 0, largest_sound = 0, largest_chunk = 0;
+    uint64_t largest_record = 0;
+    bool resized_any = false;
+    record_place r{0, 0, 0, frame_walk(input), std::nullopt};
+    for (; r.record < records; ++r.record) {
+        if (r.record % checkpoint_interval == 0)
+            record_points.push_back({r.record, r.start, r.entries, r.walk, std::nullopt});
+        load(r);
+        if (r.frame)
+            resized_any =
+                resized_any || copy_frame_size(plan, r.frame->data.size) != r.frame->data.size;
+        each_chunk(r, [&](fourcc id, uint64_t size, uint32_t) {
+            largest_chunk = std::max(largest_chunk, uint32_t(size));
+            if (id == data_id(1, "wb"))
+                largest_sound = std::max(largest_sound, uint32_t(size));
+            else if (id != data_id(0, "pc"))
+                largest_video = std::max(largest_video, uint32_t(size));
+        });
+        const uint64_t size = record_size(r);
+        largest_record = std::max(largest_record, size - 12);
+        r.start += size;
+        r.entries += entry_count(r);
+    }
+    if (resized_any)
         notes.push_back("frames that were not whole pictures cut or filled to size");
     notes.insert(notes.end(), plan.sound_notes.begin(), plan.sound_notes.end());
-
-    records = places.frames.size();
-    if (plan.sound) {
-        const copy_sound& s = *plan.sound;
-        sound_sizes =
-            sound_chunk_sizes(s.bytes, s.channels, s.samples_per_sec, plan.micro_sec_per_frame, 0);
-        uint64_t at = 0;
-        for (size_t size : sound_sizes) {
-            sound_starts.push_back(at);
-            at += size;
-        }
-        lead = std::min<size_t>(plan.initial_frames, sound_sizes.size());
-        records = std::max(lead + places.frames.size(), sound_sizes.size());
-    }
-
-    uint32_t largest_video = 0, largest_sound = 0, largest_chunk = 0;
-    uint64_t largest_record = 0, movi_bytes = 0, entries = 0;
-    std::vector<uint64_t> record_sizes(records);
-    for (size_t r = 0; r < records; ++r) {
-        const std::vector<uint64_t> sizes = chunk_sizes(r);
-        uint64_t inside = 0;
-        for (uint64_t size : sizes) {
-            inside += chunk_bytes(size);
-            largest_chunk = std::max(largest_chunk, uint32_t(size));
-        }
-        const bool has_sound = plan.sound && r < sound_sizes.size();
-        if (has_sound)
-            largest_sound = std::max(largest_sound, uint32_t(sound_sizes[r]));
-        if (frame_of(r))
-            largest_video = std::max(largest_video, uint32_t(sizes.back()));
-        largest_record = std::max(largest_record, inside);
-        record_sizes[r] = 12 + inside;
-        movi_bytes += record_sizes[r];
-        entry_starts.push_back(entries);
-        entries += 1 + sizes.size();
-    }
-    entry_starts.push_back(entries);
+    entries = r.entries;
 
     const bytes hdrl = header_list(largest_video, largest_sound, largest_chunk, largest_record);
+    const uint64_t movi_bytes = r.start;
     const uint64_t index_bytes = 16 * entries;
     const uint64_t riff_body = 4 + hdrl.size() + (12 + movi_bytes) + (8 + index_bytes);
-    if (riff_body > UINT32_MAX)
-        throw std::invalid_argument("the copy would be larger than a RIFF file holds (4 GiB)");
+    if (riff_body >= riff_too_large)
+        throw too_large;
     put_fourcc(head, "RIFF");
     put_u32(head, uint32_t(riff_body));
     put_fourcc(head, "AVI ");
@@ -276,22 +404,14 @@ void rewrap_stream::layout::build(const rewrap_options& options, uint64_t input_
     put_fourcc(head, "LIST");
     put_u32(head, uint32_t(4 + movi_bytes));
     put_fourcc(head, "movi");
-
-    uint64_t at = head.size();
-    for (size_t r = 0; r < records; ++r) {
-        record_starts.push_back(at);
-        at += record_sizes[r];
-    }
-    record_starts.push_back(at);
-    index_start = at;
-    file_size = at + 8 + index_bytes;
+    index_start = head.size() + movi_bytes;
+    file_size = index_start + 8 + index_bytes;
 }
 
 rewrap_stream::rewrap_stream(uint64_t input_size, read_at read, const rewrap_options& options)
-    : layout_(std::make_unique<layout>())
+    : layout_(std::make_unique<layout>(input_size, std::move(read)))
 {
-    layout_->input = std::move(read);
-    layout_->build(options, input_size);
+    layout_->build(options);
 }
 
 rewrap_stream::~rewrap_stream() = default;
@@ -300,44 +420,51 @@ uint64_t rewrap_stream::size() const { return layout_->file_size; }
 
 const std::vector<std::string>& rewrap_stream::notes() const { return layout_->notes; }
 
+rewrap_summary rewrap_stream::summary() const
+{
+    const layout& l = *layout_;
+    if (!l.plan.sound)
+        return {uint32_t(l.frames), 0, 0};
+    return {uint32_t(l.frames), l.plan.sound->bytes, l.plan.initial_frames};
+}
+
 size_t rewrap_stream::read(uint64_t at, uint8_t* to, size_t count)
 {
     layout& l = *layout_;
     size_t done = 0;
     while (done < count && at < l.file_size) {
-        const bytes* piece = nullptr;
-        uint64_t piece_start = 0;
-        bytes index_head;
+        const size_t wanted = count - done;
+        size_t take = 0;
         if (at < l.head.size()) {
-            piece = &l.head;
+            take = size_t(std::min<uint64_t>(wanted, l.head.size() - at));
+            std::copy_n(l.head.begin() + long(at), take, to + done);
         } else if (at < l.index_start) {
-            const size_t r = index_of(l.record_starts, at);
-            if (l.cached_record != r || l.cached_is_index) {
-                l.cached = l.record_bytes(r);
-                l.cached_record = r;
-                l.cached_is_index = false;
-            }
-            piece = &l.cached;
-            piece_start = l.record_starts[r];
+            const uint64_t in_movi = at - l.head.size();
+            const layout::record_place& r = l.seek(l.data_cursor, in_movi, false);
+            const uint64_t into = in_movi - r.start;
+            take = size_t(std::min<uint64_t>(wanted, l.record_size(r) - into));
+            l.record_bytes(r, into, take, to + done);
         } else if (at < l.index_start + 8) {
+            bytes index_head;
             put_fourcc(index_head, "idx1");
-            put_u32(index_head, uint32_t(16 * l.entry_starts.back()));
-            piece = &index_head;
-            piece_start = l.index_start;
+            put_u32(index_head, uint32_t(16 * l.entries));
+            const uint64_t into = at - l.index_start;
+            take = size_t(std::min<uint64_t>(wanted, 8 - into));
+            std::copy_n(index_head.begin() + long(into), take, to + done);
         } else {
             const uint64_t entry = (at - l.index_start - 8) / 16;
-            const size_t r = index_of(l.entry_starts, entry);
-            if (l.cached_record != r || !l.cached_is_index) {
-                l.cached = l.index_entries(r);
-                l.cached_record = r;
-                l.cached_is_index = true;
+            const layout::record_place& r = l.seek(l.index_cursor, entry, true);
+            if (l.cached_entries_record != r.record) {
+                l.cached_entries = l.index_entries(r);
+                l.cached_entries_record = r.record;
             }
-            piece = &l.cached;
-            piece_start = l.index_start + 8 + 16 * l.entry_starts[r];
+            const uint64_t into = at - (l.index_start + 8 + 16 * r.entries);
+            take = size_t(std::min<uint64_t>(wanted, l.cached_entries.size() - into));
+            std::copy_n(l.cached_entries.begin() + long(into), take, to + done);
         }
-        const size_t into = size_t(at - piece_start);
-        const size_t take = std::min(count - done, piece->size() - into);
-        std::copy_n(piece->begin() + long(into), take, to + done);
+        if (take == 0)
+            throw std::runtime_error("the copy came out shorter than planned at offset " +
+                                     std::to_string(at));
         done += take;
         at += take;
     }

@@ -24,14 +24,16 @@ uint32_t le32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-void read_bytes(const read_at& read, size_t at, uint8_t* to, size_t count)
+void read_bytes(const read_at& read, uint64_t at, uint8_t* to, size_t count)
 {
     if (!read(at, to, count))
         throw std::invalid_argument("the file cannot be read at offset " + std::to_string(at));
 }
 
-// "'name'", built a piece at a time: GCC 12 warns, wrongly, of overlapping copies in an
-// inlined "'" + std::string.
+}  // namespace
+
+// Built a piece at a time: GCC 12 warns, wrongly, of overlapping copies in an inlined
+// "'" + std::string.
 std::string quoted(fourcc id)
 {
     std::string text(1, '\'');
@@ -40,11 +42,22 @@ std::string quoted(fourcc id)
     return text;
 }
 
-void read_children(const read_at& data, size_t begin, size_t end, int depth,
-                   std::vector<read_node>& out, std::vector<std::string>& notes)
+namespace {
+
+void read_children(const read_at& data, uint64_t begin, uint64_t end, int depth,
+                   std::vector<read_node>& out, std::vector<std::string>& notes, size_t& left)
 {
-    size_t at = begin;
+    uint64_t at = begin;
     while (end - at >= 8) {
+        if (left == 0) {
+            notes.push_back("more than " + std::to_string(max_nodes) +
+                            " chunks outside the data lists: those from offset " +
+                            std::to_string(at) + " on passed over");
+            left = SIZE_MAX;
+        }
+        if (left == SIZE_MAX)
+            return;
+        --left;
         read_node n;
         n.header_offset = at;
         uint8_t head[8];
@@ -52,7 +65,7 @@ void read_children(const read_at& data, size_t begin, size_t end, int depth,
         n.id = fourcc(head[0], head[1], head[2], head[3]);
         n.declared_size = le32(head + 4);
         n.body_offset = at + 8;
-        const size_t room = end - n.body_offset;
+        const uint64_t room = end - n.body_offset;
         n.body_size = n.declared_size;
         if (n.declared_size > room) {
             notes.push_back(quoted(n.id) + " at offset " + std::to_string(at) + " claims " +
@@ -72,11 +85,11 @@ void read_children(const read_at& data, size_t begin, size_t end, int depth,
             uint8_t type[4];
             read_bytes(data, n.body_offset, type, 4);
             n.list_type = fourcc(type[0], type[1], type[2], type[3]);
-            if (depth < max_depth)
+            if (depth < max_depth && n.list_type != fourcc("movi"))
                 read_children(data, n.body_offset + 4, n.body_offset + n.body_size, depth + 1,
-                              n.children, notes);
+                              n.children, notes, left);
         }
-        const size_t next = n.body_offset + n.body_size + (n.body_size & 1);
+        const uint64_t next = n.body_offset + n.body_size + (n.body_size & 1);
         out.push_back(std::move(n));
         if (next >= end)
             return;
@@ -97,18 +110,11 @@ const read_node* read_node::child(fourcc wanted) const
     return nullptr;
 }
 
-read_file read_riff(const bytes& data)
-{
-    return read_riff(data.size(), [&data](size_t offset, uint8_t* to, size_t count) {
-        std::copy_n(data.begin() + long(offset), count, to);
-        return true;
-    });
-}
-
-read_file read_riff(size_t size, const read_at& read)
+read_file read_riff(uint64_t size, const read_at& read)
 {
     read_file file;
-    read_children(read, 0, size, 0, file.top, file.notes);
+    size_t left = max_nodes;
+    read_children(read, 0, size, 0, file.top, file.notes, left);
     return file;
 }
 

@@ -21,9 +21,9 @@ struct read_node {
     bool is_list = false;
     // The size field as written, and where the body lies in the file after any cut.
     uint32_t declared_size = 0;
-    size_t body_offset = 0;
-    size_t body_size = 0;
-    size_t header_offset = 0;
+    uint64_t body_offset = 0;
+    uint64_t body_size = 0;
+    uint64_t header_offset = 0;
     std::vector<read_node> children;
 
     const read_node* child(fourcc chunk_or_list_type) const;
@@ -35,11 +35,17 @@ struct read_file {
     std::vector<std::string> notes;
 };
 
-read_file read_riff(const bytes& data);
+// Fills `count` bytes from `offset` (always inside the file); false when it cannot.
+using read_at = std::function<bool(uint64_t offset, uint8_t* to, size_t count)>;
 
-// The same over a file of `size` bytes read through `read_at`, which fills `count` bytes
-// from `offset` (always inside the file) and returns false when it cannot.
-using read_at = std::function<bool(size_t offset, uint8_t* to, size_t count)>;
-read_file read_riff(size_t size, const read_at& read);
+// The tree over a file of `size` bytes read through `read`. The data lists ('movi') are
+// left unentered, their children to be walked one at a time (movi_walk); of the rest, the
+// first max_nodes chunks in file order are kept and the others passed over with a note, so
+// that the tree is small whatever the file holds.
+read_file read_riff(uint64_t size, const read_at& read);
+constexpr size_t max_nodes = 65536;
+
+// "'name'", unprintable bytes shown as '?'.
+std::string quoted(fourcc id);
 
 }  // namespace make_movie::rewrap_detail

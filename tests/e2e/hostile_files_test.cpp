@@ -1,0 +1,278 @@
+// Crafted files through the rewrap paths as a user runs them: `trelumo --rewrap -info`,
+// `trelumo --rewrap --record` and `make_movie rewrap`, each in a child held to an address
+// space limit. Each ends in time with its exit code (never an abort), and writes nothing but
+// its own output: the child starts in an empty folder with HOME and TMPDIR beside it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "make_movie/movie.h"
+#include "run_player.h"
+#include "test_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace mm = make_movie;
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#elif defined(__has_feature)
+constexpr bool sanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool sanitized = false;
+#endif
+
+// The bounds the README states, with room for the binaries' own mappings (libraries, stacks,
+// the virtual PC's memory). The sanitizers map terabytes of shadow: no limit under them.
+constexpr unsigned long player_limit = 256ul << 20;
+constexpr unsigned long tool_limit = 512ul << 20;
+constexpr uint64_t zeros = 300ull << 20;
+
+mm::bytes with_frames(uint32_t micro_sec_per_frame, int32_t height_sign,
+                      std::optional<mm::audio_format> audio, int frames,
+                      const std::function<size_t(int)>& frame_bytes)
+{
+    mm::video_format f;
+    f.width = 16;
+    f.height = 8;
+    f.bit_count = 8;
+    f.colours = mm::palette(16, {1, 2, 3});
+    mm::movie m;
+    m.micro_sec_per_frame = micro_sec_per_frame;
+    m.layout = mm::data_layout::bare;
+    m.streams.push_back(mm::video_stream(f));
+    m.streams[0].edit_bitmap_header = [height_sign](mm::bitmap_info_header& h) {
+        h.height *= height_sign;
+    };
+    if (audio)
+        m.streams.push_back(mm::audio_stream(*audio));
+    for (int n = 0; n < frames; ++n) {
+        mm::record r;
+        r.chunks.push_back(mm::data_chunk(0, "dc", mm::bytes(frame_bytes(n), uint8_t(40 + n))));
+        if (audio)
+            r.chunks.push_back(mm::data_chunk(1, "wb", mm::bytes(100, 0x80)));
+        m.records.push_back(std::move(r));
+    }
+    return mm::to_bytes(m);
+}
+
+mm::audio_format mono(uint32_t rate)
+{
+    mm::audio_format a;
+    a.samples_per_sec = rate;
+    return a;
+}
+
+uint32_t le32_at(const mm::bytes& b, size_t at)
+{
+    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+           uint32_t(b[at + 3]) << 24;
+}
+
+void put_le32_at(mm::bytes& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// A 3-frame movie followed by 300 MB of zeros (a hole, so that it costs no disk): inside
+// its 'movi' list, as 37 million empty chunks, or after its RIFF chunk.
+void write_with_zeros(const fs::path& path, bool inside)
+{
+    mm::bytes file = with_frames(66667, 1, std::nullopt, 3, [](int) { return size_t(16 * 8); });
+    if (inside) {
+        const char movi[] = "movi";
+        const size_t type_at =
+            size_t(std::search(file.begin(), file.end(), movi, movi + 4) - file.begin());
+        put_le32_at(file, type_at - 4, le32_at(file, type_at - 4) + uint32_t(zeros));
+        put_le32_at(file, 4, le32_at(file, 4) + uint32_t(zeros));
+        // idx1 after the movie's chunks would now lie inside the list: cut it off.
+        file.resize(type_at + le32_at(file, type_at - 4) - uint32_t(zeros));
+    }
+    write_bytes(path, file);
+    fs::resize_file(path, file.size() + zeros);
+}
+
+struct hostile_file {
+    const char* name;
+    std::function<void(const fs::path&)> write;
+    int exit_code;  // of each of the three runs
+};
+
+const hostile_file hostile_files[] = {
+    {"a top-down 8-bit movie with an empty frame",
+     [](const fs::path& p) {
+         write_bytes(p, with_frames(100000, -1, mono(11025), 4,
+                                    [](int n) { return n == 2 ? size_t(0) : size_t(16 * 8); }));
+     },
+     0},
+    {"a frame a microsecond and sound at 1 Hz",
+     [](const fs::path& p) {
+         write_bytes(p, with_frames(1, 1, mono(1), 3, [](int) { return size_t(16 * 8); }));
+     },
+     2},
+    {"300 MB of empty chunks in the movie's data list",
+     [](const fs::path& p) { write_with_zeros(p, true); }, 0},
+    {"300 MB of zeros after the movie", [](const fs::path& p) { write_with_zeros(p, false); }, 0},
+};
+
+struct run_mode {
+    const char* name;
+    std::string program;
+    std::function<std::vector<std::string>(const std::string& movie)> arguments;
+    unsigned long limit;
+};
+
+std::vector<std::string> entries_in(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        names.push_back(fs::relative(e.path(), folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(hostile_files, end_in_time_with_their_exit_code_in_bounded_memory_writing_only_their_output)
+{
+    const run_mode modes[] = {
+        {"trelumo --rewrap -info", TRELUMO_BINARY,
+         [](const std::string& movie) {
+             return std::vector<std::string>{"--video=none", "--audio=none", "--rewrap", movie,
+                                             "-info"};
+         },
+         player_limit},
+        {"trelumo --rewrap --record", TRELUMO_BINARY,
+         [](const std::string& movie) {
+             return std::vector<std::string>{"--record=record", "--rewrap", movie};
+         },
+         player_limit},
+        {"make_movie rewrap", MAKE_MOVIE_BINARY,
+         [](const std::string& movie) {
+             return std::vector<std::string>{"rewrap", movie, "out.avi"};
+         },
+         tool_limit},
+    };
+    for (const hostile_file& file : hostile_files) {
+        const fs::path folder = scratch_folder("hostile");
+        const fs::path movie = folder / "movie.avi";
+        file.write(movie);
+        const auto written = fs::last_write_time(movie);
+        for (const run_mode& mode : modes) {
+            SCOPED_TRACE(std::string(file.name) + ", " + mode.name);
+            const fs::path work = folder / "work", home = folder / "home";
+            fs::remove_all(work);
+            fs::remove_all(home);
+            fs::create_directories(work);
+            fs::create_directories(home);
+            player_options options;
+            options.arguments = mode.arguments(movie.string());
+            options.environment = {{"HOME", home.string()}, {"TMPDIR", home.string()}};
+            options.working_folder = work.string();
+            options.address_space_limit = sanitized ? 0 : mode.limit;
+            options.timeout_seconds = 30;
+            const player_run run = run_program(mode.program, options);
+            EXPECT_FALSE(run.timed_out);
+            if (run.timed_out)
+                continue;
+            EXPECT_EQ(run.exit_code, file.exit_code) << run.standard_error;
+            EXPECT_EQ(entries_in(home), std::vector<std::string>{});
+            std::vector<std::string> outputs = entries_in(work);
+            outputs.erase(std::remove_if(outputs.begin(), outputs.end(),
+                                         [](const std::string& name) {
+                                             return name.rfind("record/", 0) == 0;
+                                         }),
+                          outputs.end());
+            if (file.exit_code != 0)
+                EXPECT_EQ(outputs, std::vector<std::string>{});
+            else if (mode.program == MAKE_MOVIE_BINARY)
+                EXPECT_EQ(outputs, std::vector<std::string>{"out.avi"});
+            else if (options.arguments[0] == "--record=record")
+                EXPECT_EQ(outputs, std::vector<std::string>{"record"});
+            else
+                EXPECT_EQ(outputs, std::vector<std::string>{});
+            std::vector<std::string> beside;
+            for (const auto& e : fs::directory_iterator(folder))
+                beside.push_back(e.path().filename().string());
+            std::sort(beside.begin(), beside.end());
+            EXPECT_EQ(beside, (std::vector<std::string>{"home", "movie.avi", "work"}));
+            EXPECT_EQ(fs::last_write_time(movie), written);
+        }
+    }
+}
+
+// Playing in real time, the copy made as the player reads it: SIGTERM ends the run at once
+// with 128 + 15, past the empty frame as before it.
+TEST(hostile_files, sigterm_ends_a_rewrapped_playback)
+{
+    const fs::path movie = scratch_folder("hostile-signal") / "movie.avi";
+    write_bytes(movie, with_frames(100000, -1, mono(11025), 100,
+                                   [](int n) { return n == 2 ? size_t(0) : size_t(16 * 8); }));
+    player_options options;
+    options.arguments = {"--video=none", "--audio=none", "--rewrap", movie.string()};
+    options.send_signal = SIGTERM;
+    options.signal_after_seconds = 1.5;
+    options.timeout_seconds = 20;
+    const player_run run = run_player(options);
+    EXPECT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, 128 + SIGTERM) << run.standard_error;
+}
+
+// Inputs that would grow without end or whose header asks for more than the file holds:
+// refused with a message, in a few megabytes.
+TEST(hostile_files, make_movie_refuses_devices_and_headers_that_ask_for_more_than_the_file_holds)
+{
+    const fs::path folder = scratch_folder("hostile-inputs");
+    const std::string picture = (folder / "claims-100-MB.ppm").string();
+    const std::string header = "P6\n4096 4096\n65535\n";
+    write_bytes(picture, std::vector<uint8_t>(header.begin(), header.end()));
+    // 1,000 samples at 1 Hz: at 1000 frames a second, a million chunks of sound.
+    const std::string slow_wav = (folder / "1-hz.wav").string();
+    mm::bytes wav = {'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A', 'V',  'E', 'f', 'm', 't',
+                     ' ', 16,  0,   0,   0, 1, 0,   1,   0,   1,   0,    0,   0,   1,   0,
+                     0,   0,   1,   0,   8, 0, 'd', 'a', 't', 'a', 0xE8, 3,   0,   0};
+    wav.resize(wav.size() + 1000, 0x80);
+    put_le32_at(wav, 4, uint32_t(wav.size() - 8));
+    write_bytes(slow_wav, wav);
+    struct input_case {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const input_case cases[] = {
+        {{"pictures", picture, "out.avi"}, "the picture data ends after 0 of 100663296 bytes"},
+        {{"pattern", "--sound=/dev/zero", "out.avi"}, "'/dev/zero': a device, not a file"},
+        {{"rewrap", "/dev/zero", "out.avi"}, "'/dev/zero': a device, not a file"},
+        {{"pattern", "--fps=1000", "--sound=" + slow_wav, "out.avi"},
+         "has 1 samples a second; from 1000 to 96000 are read"},
+    };
+    for (const input_case& c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        player_options options;
+        options.arguments = c.arguments;
+        options.working_folder = folder.string();
+        options.address_space_limit = sanitized ? 0 : 64ul << 20;
+        options.timeout_seconds = 30;
+        const player_run run = run_program(MAKE_MOVIE_BINARY, options);
+        EXPECT_EQ(run.exit_code, 2);
+        EXPECT_NE(run.standard_error.find(c.message), std::string::npos) << run.standard_error;
+        EXPECT_FALSE(fs::exists(folder / "out.avi"));
+    }
+    // A pipe is read to its end, up to the limit.
+    put_le32_at(wav, 24, 8000);
+    put_le32_at(wav, 28, 8000);
+    player_options piped;
+    piped.arguments = {"pattern", "--frames=3", "--sound=/dev/stdin", "out.avi"};
+    piped.standard_input.assign(wav.begin(), wav.end());
+    piped.working_folder = folder.string();
+    piped.address_space_limit = sanitized ? 0 : 64ul << 20;
+    const player_run run = run_program(MAKE_MOVIE_BINARY, piped);
+    EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    EXPECT_NE(run.standard_output.find("sound"), std::string::npos) << run.standard_output;
+}
+
+}  // namespace
