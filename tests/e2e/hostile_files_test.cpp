@@ -181,6 +181,9 @@ TEST(hostile_files, end_in_time_with_their_exit_code_in_bounded_memory_writing_o
             if (run.timed_out)
                 continue;
             EXPECT_EQ(run.exit_code, file.exit_code) << run.standard_error;
+            // The bounds the README states, on what was resident at the peak.
+            if (!sanitized)
+                EXPECT_LT(run.peak_kib, (mode.program == MAKE_MOVIE_BINARY ? 256l : 64l) << 10);
             EXPECT_EQ(entries_in(home), std::vector<std::string>{});
             std::vector<std::string> outputs = entries_in(work);
             outputs.erase(std::remove_if(outputs.begin(), outputs.end(),
@@ -255,10 +258,15 @@ TEST(hostile_files, make_movie_refuses_devices_and_headers_that_ask_for_more_tha
         player_options options;
         options.arguments = c.arguments;
         options.working_folder = folder.string();
-        options.address_space_limit = sanitized ? 0 : 64ul << 20;
+        // make_movie maps FFmpeg's libraries (some 200 MiB of address space, little of it
+        // resident) when it is built with convert: the limit only stops a runaway, and the
+        // bound is held on what was resident.
+        options.address_space_limit = sanitized ? 0 : 1ul << 30;
         options.timeout_seconds = 30;
         const player_run run = run_program(MAKE_MOVIE_BINARY, options);
         EXPECT_EQ(run.exit_code, 2);
+        if (!sanitized)
+            EXPECT_LT(run.peak_kib, 64l << 10) << "KiB resident at the peak";
         EXPECT_NE(run.standard_error.find(c.message), std::string::npos) << run.standard_error;
         EXPECT_FALSE(fs::exists(folder / "out.avi"));
     }
@@ -269,9 +277,11 @@ TEST(hostile_files, make_movie_refuses_devices_and_headers_that_ask_for_more_tha
     piped.arguments = {"pattern", "--frames=3", "--sound=/dev/stdin", "out.avi"};
     piped.standard_input.assign(wav.begin(), wav.end());
     piped.working_folder = folder.string();
-    piped.address_space_limit = sanitized ? 0 : 64ul << 20;
+    piped.address_space_limit = sanitized ? 0 : 1ul << 30;
     const player_run run = run_program(MAKE_MOVIE_BINARY, piped);
     EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+    if (!sanitized)
+        EXPECT_LT(run.peak_kib, 64l << 10) << "KiB resident at the peak";
     EXPECT_NE(run.standard_output.find("sound"), std::string::npos) << run.standard_output;
 }
 

@@ -174,7 +174,9 @@ player_run run_program(const std::string& program, const player_options& options
         if (fd >= 0)
             close(fd);
     int status = 0;
-    waitpid(child, &status, 0);
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.peak_kib = usage.ru_maxrss;
     if (WIFEXITED(status))
         run.exit_code = WEXITSTATUS(status);
     return run;

@@ -14,6 +14,7 @@ struct player_run {
     std::string standard_error;
     int exit_code = -1;  // -1 when it did not exit normally
     bool timed_out = false;
+    long peak_kib = 0;  // its largest resident set, as GNU time reports it
 };
 
 struct player_options {
