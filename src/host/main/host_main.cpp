@@ -13,6 +13,7 @@
 
 #include "host/front_ends/front_end.h"
 #include "host/front_ends/front_end_modules.h"
+#include "host/main/announced_key_source.h"
 #include "host/main/escape_hatch.h"
 #include "host/main/host_keys.h"
 #include "host/main/program_environment.h"
@@ -21,6 +22,7 @@
 #include "host/options/host_options.h"
 #include "host/recording/recorder.h"
 #include "host/terminal/terminal_state.h"
+#include "platform/pc/console.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 
@@ -66,6 +68,24 @@ machine_config config_for(const host_options& options)
     return config;
 }
 
+// Notes that matter only to a movie that plays, said as the program enters mode 13h: a
+// usage text, a report line or a file that does not open needs none of them.
+class playing_notes : public machine_observer {
+public:
+    void add(std::string text) { notes_.push_back(std::move(text)); }
+    void mode_changed(uint8_t, uint8_t to) override
+    {
+        if (to != 0x13)
+            return;
+        for (const std::string& text : notes_)
+            note(text);
+        notes_.clear();
+    }
+
+private:
+    std::vector<std::string> notes_;
+};
+
 // Everything a run keeps until the process ends. The player never returns to host_main:
 // it ends through process_exit, whose shutdown steps (registered below) use these from
 // wherever the program stopped, so the session is made once and lives with the process's
@@ -77,6 +97,7 @@ struct host_session {
     std::unique_ptr<audio_device> sound;
     std::optional<hint_context> hints;
     std::unique_ptr<escape_hatch_watch> hatch;
+    playing_notes notes;
     // The player's argv and the strings it points into: the player lower-cases its
     // options in place, so the strings are its own copies.
     std::vector<char*> arguments;
@@ -116,8 +137,9 @@ window_settings window_for(const host_options& options, int argc, char** argv)
 }
 
 // The audio device plays in real time only: in simulated time the card has no device to
-// keep pace with.
-std::unique_ptr<audio_device> open_sound(const host_options& options)
+// keep pace with. A device asked for by name that does not open is said at once; the
+// default's, once a movie plays.
+std::unique_ptr<audio_device> open_sound(const host_options& options, playing_notes* notes)
 {
     if (options.audio == audio_choice::none || options.record_dir)
         return nullptr;
@@ -128,8 +150,11 @@ std::unique_ptr<audio_device> open_sound(const host_options& options)
     }
     std::string reason;
     std::unique_ptr<audio_device> sound = load_audio_device(&reason);
+    const std::string missing = "cannot open the audio device (" + reason + "); playing no sound";
     if (!sound && options.audio == audio_choice::device)
-        note("cannot open the audio device (" + reason + "); playing no sound");
+        note(missing);
+    else if (!sound)
+        notes->add(missing);
     return sound;
 }
 
@@ -190,7 +215,9 @@ int host_main(int argc, char** argv, program_entry entry)
         config.key_script.emplace();
         machine_boot(config);
         char** usage_arguments = session.program_arguments(0, argv, 0);
-        machine_on_shutdown([](int) { machine_end_open_line_on_terminal(); });
+        // The player's usage ends in its open line; the host's help is a text of lines,
+        // on a terminal or not.
+        machine_on_shutdown([](int) { start_fresh_host_line(); });
         entry(1, usage_arguments);
         process_exit(0);
     }
@@ -224,14 +251,18 @@ int host_main(int argc, char** argv, program_entry entry)
     session.screen = open_front_end(options.record_dir ? video_choice::none : options.video,
                                     window_for(options, argc, argv), &video_note);
     const bool report_only = asks_for_report(argc, argv, options.program_first);
-    // Usage and the one-line report show no picture anyway.
-    const bool plays = movie && !report_only;
-    if (!video_note.empty() && (options.video != video_choice::automatic || plays))
+    // A front end asked for by name that does not open is said at once; the automatic
+    // choice's lack of a picture, once there is a picture to lack.
+    if (!video_note.empty() && options.video != video_choice::automatic)
         note(video_note);
-    session.sound = open_sound(options);
+    else if (!video_note.empty())
+        session.notes.add(video_note);
+    session.sound = open_sound(options, &session.notes);
 
     machine_boot(config);
     machine_on_shutdown([](int) { escape_hatch_disarm(); });
+    // Before the front end, which may take the terminal's screen as mode 13h begins.
+    machine_add_observer(&session.notes);
     machine_add_observer(session.screen.get());
     if (session.sound) {
         machine_set_audio_sink(session.sound.get());
@@ -262,7 +293,8 @@ int host_main(int argc, char** argv, program_entry entry)
         auto source = std::make_unique<host_key_source>(
             session.screen.get(), terminal_key_reader(STDIN_FILENO, terminal));
         keys = source.get();
-        machine_set_key_source(std::move(source));
+        machine_set_key_source(
+            std::make_unique<announced_key_source>(session.screen.get(), std::move(source)));
     }
     session.hatch = std::make_unique<escape_hatch_watch>(keys);
     machine_add_observer(session.hatch.get());

@@ -135,6 +135,13 @@ public:
         write_all(fd_, picture_lines() + "\r\n");
     }
 
+    void key_awaited(bool awaited) override
+    {
+        key_awaited_ = awaited;
+        if (active_ && canvas_ != nullptr)
+            write_all(fd_, status_line());
+    }
+
     int refresh_interval_ms() const override { return active_ ? redraw_check_ms : -1; }
     void refresh() override
     {
@@ -145,6 +152,8 @@ public:
 private:
     void draw_if_needed();
     std::string picture_lines();
+    std::string status_line() const;
+    int picture_top() const { return (terminal_.rows - 1 - picture_.rows) / 2; }
     void fit_canvas(cells terminal);
     void drop_canvas()
     {
@@ -161,6 +170,7 @@ private:
     cells terminal_;
     cells picture_;
     bool active_ = false;
+    bool key_awaited_ = false;
     int renewals_ = 0;
     shown_picture shown_;
     std::vector<uint8_t> rgba_ = std::vector<uint8_t>(screen_pixels * 4);
@@ -168,12 +178,13 @@ private:
     steady::time_point next_frame_{};
 };
 
-// The canvas is the largest 4:3 picture the terminal holds, in cells.
+// The canvas is the largest 4:3 picture the terminal holds above its last row, which is
+// kept for the line that says a key is awaited.
 void terminal_view::fit_canvas(cells terminal)
 {
     drop_canvas();
     terminal_ = terminal;
-    gint width = terminal.columns, height = terminal.rows;
+    gint width = terminal.columns, height = std::max(1, terminal.rows - 1);
     chafa_calc_canvas_geometry(shown_width, shown_height, &width, &height, cell_width_over_height,
                                TRUE, FALSE);
     if (width * height > most_cells) {
@@ -216,7 +227,7 @@ void terminal_view::draw_if_needed()
     frame_.clear();
     if (resized)
         frame_ += "\x1b[0m\x1b[2J";
-    const int top = (terminal.rows - picture_.rows) / 2;
+    const int top = picture_top();
     const int left = (terminal.columns - picture_.columns) / 2;
     std::string_view rest(printed->str, printed->len);
     for (int row = 0; !rest.empty(); ++row) {
@@ -227,7 +238,26 @@ void terminal_view::draw_if_needed()
     }
     frame_ += "\x1b[0m";
     g_string_free(printed, TRUE);
+    if (resized && key_awaited_)
+        frame_ += status_line();
     write_all(fd_, frame_);
+}
+
+// The row under the picture: "press a key" in the middle while a key is awaited, else
+// blank.
+std::string terminal_view::status_line() const
+{
+    const int row = picture_top() + picture_.rows + 1;
+    if (row > terminal_.rows)
+        return {};
+    std::string line = "\x1b[0m\x1b[" + std::to_string(row) + ";1H\x1b[2K";
+    if (key_awaited_) {
+        const std::string_view text = "press a key";
+        const int column = std::max(0, (terminal_.columns - static_cast<int>(text.size())) / 2);
+        line += "\x1b[" + std::to_string(row) + ";" + std::to_string(column + 1) + "H";
+        line += text;
+    }
+    return line;
 }
 
 // The screen as it stands, as rows of cells one under another from the cursor's line on,
