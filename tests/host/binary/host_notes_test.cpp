@@ -73,17 +73,15 @@ TEST_P(host_notes, appear_once_where_a_movie_plays_or_a_device_named_fails)
 
 INSTANTIATE_TEST_SUITE_P(
     places, host_notes,
-    testing::Values(notes_case{"movie_plays", {"MOVIE"}, true, true},
-                    notes_case{"movie_plays_without_sound", {"--audio=none", "MOVIE"}, true, false},
-                    notes_case{"file_does_not_open", {"missing.avi"}, false, false},
-                    notes_case{"dash_h_taken_for_a_file", {"-h"}, false, false},
-                    notes_case{"usage", {"?"}, false, false},
-                    notes_case{"no_arguments", {}, false, false},
-                    notes_case{"report", {"MOVIE", "-info"}, false, false},
-                    notes_case{"device_named_file_does_not_open",
-                               {"--audio=device", "missing.avi"},
-                               false,
-                               true}),
+    testing::Values(
+        notes_case{"movie_plays", {"MOVIE"}, true, true},
+        notes_case{"movie_plays_without_sound", {"--audio=none", "MOVIE"}, true, false},
+        notes_case{"file_does_not_open", {"missing.avi"}, false, false},
+        notes_case{"dash_h_taken_for_a_file", {"-h"}, false, false},
+        notes_case{"usage", {"?"}, false, false}, notes_case{"no_arguments", {}, false, false},
+        notes_case{"report", {"MOVIE", "-info"}, false, false},
+        notes_case{
+            "device_named_file_does_not_open", {"--audio=device", "missing.avi"}, false, true}),
     [](const testing::TestParamInfo<notes_case>& info) { return std::string(info.param.name); });
 
 // The host's help, then the player's own usage exactly as `trelumo ?` writes it, then the
