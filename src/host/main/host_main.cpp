@@ -188,7 +188,7 @@ void finish_on_the_terminal(int code, const std::optional<hint_context>& hints)
     hint_context context = *hints;
     context.exit_code = code;
     for (const std::string& hint :
-         movie_hints(look_at_movie(context.movie, context.rewrapped), context))
+         movie_hints(look_at_movie(context.movie, context.rewrapped, code == 0), context))
         note(hint);
 }
 
