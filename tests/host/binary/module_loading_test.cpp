@@ -143,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"DISPLAY", ":79"}},
                      "trelumo: cannot open a window \\({folder}/trelumo-sdl\\.so is missing\\); "
                      "the movie plays "
-                     "without a picture \\(--record=DIR records its screens\\)\n",
+                     "without a picture \\(--record=DIR records its screens\\)\n"
+                     "trelumo: cannot open the audio device \\({folder}/trelumo-sdl\\.so is "
+                     "missing\\); playing no sound\n",
                      {},
                      {"libSDL2"}}),
     [](const testing::TestParamInfo<loading_case>& info) { return std::string(info.param.name); });
