@@ -92,7 +92,10 @@ for entry in "${movies[@]}"; do
            (r > 0 ? o / r : 0), ok / 1024, tk / 1024 }'
 done
 
-# One frame more: the runs of the short and the long movie taken in turns, medians of each.
+# One frame more: the runs of the short and the long movie taken in turns, the fastest of
+# each. A difference of medians moves by tens of microseconds a frame on a busy machine,
+# mostly with ffmpeg's start of a tenth of a second; the fastest run is the one the other
+# work disturbed least.
 long=$((3 * frames))
 echo
 printf '%-15s %9s %9s %7s\n' movie ours_us ffmpeg_us ratio
@@ -107,7 +110,7 @@ for entry in "${movies[@]}"; do
     decode "$work/$name-$long.avi" >>"$work/theirs-long"
   done
   for run in ours-short ours-long theirs-short theirs-long; do
-    declare "${run//-/_}=$(cut -d' ' -f1 "$work/$run" | median)"
+    declare "${run//-/_}=$(cut -d' ' -f1 "$work/$run" | sort -g | head -n1)"
   done
   awk -v n="$name" -v os="$ours_short" -v ol="$ours_long" -v ts="$theirs_short" -v tl="$theirs_long" \
     -v frames=$((long - frames)) 'BEGIN {

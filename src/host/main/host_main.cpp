@@ -138,7 +138,7 @@ window_settings window_for(const host_options& options, int argc, char** argv)
 
 // The audio device plays in real time only: in simulated time the card has no device to
 // keep pace with. A device asked for by name that does not open is said at once; the
-// default's, once a movie plays.
+// default's, once a movie plays, into `notes` (none: not said).
 std::unique_ptr<audio_device> open_sound(const host_options& options, playing_notes* notes)
 {
     if (options.audio == audio_choice::none || options.record_dir)
@@ -153,7 +153,7 @@ std::unique_ptr<audio_device> open_sound(const host_options& options, playing_no
     const std::string missing = "cannot open the audio device (" + reason + "); playing no sound";
     if (!sound && options.audio == audio_choice::device)
         note(missing);
-    else if (!sound)
+    else if (!sound && notes != nullptr)
         notes->add(missing);
     return sound;
 }
@@ -166,13 +166,14 @@ std::optional<std::string> program_movie(int argc, char** argv, int first)
     return std::string(argv[first]);
 }
 
-bool asks_for_report(int argc, char** argv, int first)
+// Whether the player's options after the movie hold `wanted`, in any case.
+bool program_option_given(int argc, char** argv, int first, std::string_view wanted)
 {
     for (int i = first + 1; i < argc; ++i) {
         std::string option = argv[i];
         for (char& c : option)
             c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-        if (option == "-info")
+        if (option == wanted)
             return true;
     }
     return false;
@@ -250,14 +251,16 @@ int host_main(int argc, char** argv, program_entry entry)
     std::string video_note;
     session.screen = open_front_end(options.record_dir ? video_choice::none : options.video,
                                     window_for(options, argc, argv), &video_note);
-    const bool report_only = asks_for_report(argc, argv, options.program_first);
+    const bool report_only = program_option_given(argc, argv, options.program_first, "-info");
     // A front end asked for by name that does not open is said at once; the automatic
     // choice's lack of a picture, once there is a picture to lack.
     if (!video_note.empty() && options.video != video_choice::automatic)
         note(video_note);
     else if (!video_note.empty())
         session.notes.add(video_note);
-    session.sound = open_sound(options, &session.notes);
+    // A movie played with -nosound misses nothing without the device.
+    const bool sound_asked = !program_option_given(argc, argv, options.program_first, "-nosound");
+    session.sound = open_sound(options, sound_asked ? &session.notes : nullptr);
 
     machine_boot(config);
     machine_on_shutdown([](int) { escape_hatch_disarm(); });

@@ -76,6 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         notes_case{"movie_plays", {"MOVIE"}, true, true},
         notes_case{"movie_plays_without_sound", {"--audio=none", "MOVIE"}, true, false},
+        notes_case{"movie_plays_with_nosound", {"MOVIE", "-NOSOUND"}, true, false},
         notes_case{"file_does_not_open", {"missing.avi"}, false, false},
         notes_case{"dash_h_taken_for_a_file", {"-h"}, false, false},
         notes_case{"usage", {"?"}, false, false}, notes_case{"no_arguments", {}, false, false},
