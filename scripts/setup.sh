@@ -15,7 +15,7 @@ if [ "$setup_for" != play ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xdotool imagemagick tmux
-    ffmpeg
+    ffmpeg mpv
     clang libclang-rt-14-dev clang-format
     dosbox
   )
