@@ -16,7 +16,7 @@ if [ "$setup_for" != play ]; then
   packages+=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb x11-xkb-utils xdotool imagemagick tmux
-    ffmpeg
+    ffmpeg mpv
     clang libclang-rt-14-dev clang-format
     dosbox
     emscripten chromium chromium-driver python3-selenium python3-pil

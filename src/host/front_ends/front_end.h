@@ -28,6 +28,11 @@ public:
     // this often, and -1 is never.
     virtual int refresh_interval_ms() const { return -1; }
     virtual void refresh() {}
+
+    // The program sits at a key wait with no key there (true), or the wait has ended
+    // (false): where a person looks (the window's title, a line under the picture) says
+    // so. Nothing of it reaches video memory or the program's output.
+    virtual void key_awaited(bool /*awaited*/) {}
 };
 
 struct window_settings {

@@ -19,7 +19,7 @@ extern "C" {
 #endif
 
 /* Raised whenever a table, a record or an entry point below changes in any way. */
-#define TRELUMO_MODULE_ABI_VERSION 1
+#define TRELUMO_MODULE_ABI_VERSION 2
 
 #define TRELUMO_MODULE_EXPORT __attribute__((visibility("default")))
 
@@ -90,6 +90,8 @@ typedef struct front_end_table {
     /* How often a key wait should refresh the picture; -1 is never. */
     int (*refresh_interval_ms)(void* self);
     void (*refresh)(void* self);
+    /* Nonzero while the program waits for a key that is not there; zero once it has one. */
+    void (*key_awaited)(void* self, int awaited);
     void (*destroy)(void* self);
 } front_end_table;
 

@@ -76,6 +76,10 @@ int module_front_end::refresh_interval_ms() const
     return table_.refresh_interval_ms(table_.self);
 }
 void module_front_end::refresh() { table_.refresh(table_.self); }
+void module_front_end::key_awaited(bool awaited)
+{
+    table_.key_awaited(table_.self, awaited ? 1 : 0);
+}
 
 module_audio_device::~module_audio_device() { table_.destroy(table_.self); }
 

@@ -42,6 +42,7 @@ public:
     void wait_events(int timeout_ms) override;
     int refresh_interval_ms() const override;
     void refresh() override;
+    void key_awaited(bool awaited) override;
 
 private:
     front_end_table table_;

@@ -32,6 +32,7 @@ void fill_front_end_table(std::unique_ptr<front_end> screen, front_end_table* ta
     };
     table->refresh_interval_ms = [](void* self) { return screen_of(self).refresh_interval_ms(); };
     table->refresh = [](void* self) { screen_of(self).refresh(); };
+    table->key_awaited = [](void* self, int awaited) { screen_of(self).key_awaited(awaited != 0); };
     table->destroy = [](void* self) { delete &screen_of(self); };
 }
 

@@ -13,6 +13,7 @@
 
 #include "host/front_ends/front_end.h"
 #include "host/front_ends/front_end_modules.h"
+#include "host/main/announced_key_source.h"
 #include "host/main/ending_signals.h"
 #include "host/main/escape_hatch.h"
 #include "host/main/host_keys.h"
@@ -24,6 +25,7 @@
 #include "host/options/host_options.h"
 #include "host/recording/recorder.h"
 #include "host/terminal/terminal_state.h"
+#include "platform/pc/console.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 
@@ -73,6 +75,24 @@ machine_config config_for(const host_options& options)
     return config;
 }
 
+// Notes that matter only to a movie that plays, said as the program enters mode 13h: a
+// usage text, a report line or a file that does not open needs none of them.
+class playing_notes : public machine_observer {
+public:
+    void add(std::string text) { notes_.push_back(std::move(text)); }
+    void mode_changed(uint8_t, uint8_t to) override
+    {
+        if (to != 0x13)
+            return;
+        for (const std::string& text : notes_)
+            note(text);
+        notes_.clear();
+    }
+
+private:
+    std::vector<std::string> notes_;
+};
+
 // Everything a run keeps until the process ends. The player never returns to host_main:
 // it ends through process_exit, whose shutdown steps (registered below) use these from
 // wherever the program stopped, so the session is made once and lives with the process's
@@ -89,6 +109,7 @@ struct host_session {
     std::string converted_name;
     // The command line with host options given after the movie put before it.
     std::string reordered;
+    playing_notes notes;
     // The player's argv and the strings it points into: the player lower-cases its
     // options in place, so the strings are its own copies.
     std::vector<char*> arguments;
@@ -128,8 +149,9 @@ window_settings window_for(const host_options& options, int argc, char** argv)
 }
 
 // The audio device plays in real time only: in simulated time the card has no device to
-// keep pace with.
-std::unique_ptr<audio_device> open_sound(const host_options& options)
+// keep pace with. A device asked for by name that does not open is said at once; the
+// default's, once a movie plays, into `notes` (none: not said).
+std::unique_ptr<audio_device> open_sound(const host_options& options, playing_notes* notes)
 {
     if (options.audio == audio_choice::none || options.record_dir)
         return nullptr;
@@ -140,8 +162,11 @@ std::unique_ptr<audio_device> open_sound(const host_options& options)
     }
     std::string reason;
     std::unique_ptr<audio_device> sound = load_audio_device(&reason);
+    const std::string missing = "cannot open the audio device (" + reason + "); playing no sound";
     if (!sound && options.audio == audio_choice::device)
-        note("cannot open the audio device (" + reason + "); playing no sound");
+        note(missing);
+    else if (!sound && notes != nullptr)
+        notes->add(missing);
     return sound;
 }
 
@@ -153,13 +178,14 @@ std::optional<std::string> program_movie(int argc, char** argv, int first)
     return std::string(argv[first]);
 }
 
-bool asks_for_report(int argc, char** argv, int first)
+// Whether the player's options after the movie hold `wanted`, in any case.
+bool program_option_given(int argc, char** argv, int first, std::string_view wanted)
 {
     for (int i = first + 1; i < argc; ++i) {
         std::string option = argv[i];
         for (char& c : option)
             c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-        if (option == "-info")
+        if (option == wanted)
             return true;
     }
     return false;
@@ -176,7 +202,7 @@ void finish_on_the_terminal(int code, const std::optional<hint_context>& hints)
     context.exit_code = code;
     context.last_message = machine_last_text();
     for (const std::string& hint :
-         movie_hints(look_at_movie(context.movie, context.rewrapped), context))
+         movie_hints(look_at_movie(context.movie, context.rewrapped, code == 0), context))
         note(hint);
 }
 
@@ -234,7 +260,9 @@ int host_main(int argc, char** argv, program_entry entry)
         config.key_script.emplace();
         machine_boot(config);
         char** usage_arguments = session.program_arguments(0, argv, 0);
-        machine_on_shutdown([](int) { machine_end_open_line_on_terminal(); });
+        // The player's usage ends in its open line; the host's help is a text of lines,
+        // on a terminal or not.
+        machine_on_shutdown([](int) { start_fresh_host_line(); });
         entry(1, usage_arguments);
         process_exit(0);
     }
@@ -285,15 +313,21 @@ int host_main(int argc, char** argv, program_entry entry)
     std::string video_note;
     session.screen = open_front_end(options.record_dir ? video_choice::none : options.video,
                                     window_for(options, argc, argv), &video_note);
-    const bool report_only = asks_for_report(argc, argv, options.program_first);
-    // Usage and the one-line report show no picture anyway.
-    const bool plays = movie && !report_only;
-    if (!video_note.empty() && (options.video != video_choice::automatic || plays))
+    const bool report_only = program_option_given(argc, argv, options.program_first, "-info");
+    // A front end asked for by name that does not open is said at once; the automatic
+    // choice's lack of a picture, once there is a picture to lack.
+    if (!video_note.empty() && options.video != video_choice::automatic)
         note(video_note);
-    session.sound = open_sound(options);
+    else if (!video_note.empty())
+        session.notes.add(video_note);
+    // A movie played with -nosound misses nothing without the device.
+    const bool sound_asked = !program_option_given(argc, argv, options.program_first, "-nosound");
+    session.sound = open_sound(options, sound_asked ? &session.notes : nullptr);
 
     machine_boot(config);
     machine_on_shutdown([](int) { escape_hatch_disarm(); });
+    // Before the front end, which may take the terminal's screen as mode 13h begins.
+    machine_add_observer(&session.notes);
     machine_add_observer(session.screen.get());
     if (session.sound) {
         machine_set_audio_sink(session.sound.get());
@@ -330,7 +364,8 @@ int host_main(int argc, char** argv, program_entry entry)
         auto source =
             std::make_unique<host_key_source>(session.screen.get(), open_key_input(movie));
         keys = source.get();
-        machine_set_key_source(std::move(source));
+        machine_set_key_source(
+            std::make_unique<announced_key_source>(session.screen.get(), std::move(source)));
     }
     session.hatch = std::make_unique<escape_hatch_watch>(keys);
     machine_add_observer(session.hatch.get());

@@ -29,8 +29,11 @@ uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_
 
 class walker {
 public:
-    walker(std::FILE* file, movie_look& look, bool past_refused)
-        : file_(file), look_(look), past_refused_(past_refused)
+    walker(std::FILE* file, movie_look& look, bool past_refused, bool until_first_played)
+        : file_(file),
+          look_(look),
+          past_refused_(past_refused),
+          until_first_played_(until_first_played)
     {
     }
 
@@ -130,8 +133,13 @@ private:
             children(inner, [&](const char* id, uint32_t child) { stream_chunk(id, child); });
         } else if (std::memcmp(type, "rec ", 4) == 0) {
             children(inner, [&](const char* id, uint32_t child) {
-                if (is_video_chunk(id) && look_.video_in_rec++ == 0)
+                if (is_video_chunk(id) && look_.video_in_rec++ == 0) {
                     look_.first_video_type.assign(id + 2, 2);
+                    if (until_first_played_) {
+                        stopped_ = true;
+                        return;
+                    }
+                }
                 skip(even(child));
             });
         } else {
@@ -178,6 +186,7 @@ private:
     std::FILE* file_;
     movie_look& look_;
     bool past_refused_;
+    bool until_first_played_;
     bool stopped_ = false;
     bool in_video_ = false;
     bool in_audio_ = false;
@@ -187,7 +196,8 @@ private:
 
 }  // namespace
 
-movie_look look_at_movie(const std::string& path, bool past_refused_lists)
+movie_look look_at_movie(const std::string& path, bool past_refused_lists,
+                         bool until_first_played_frame)
 {
     movie_look look;
     // A pipe or a device was read by the player already: opening it again would wait for a
@@ -222,6 +232,6 @@ movie_look look_at_movie(const std::string& path, bool past_refused_lists)
         ::close(fd);
         return look;
     }
-    walker(file.get(), look, past_refused_lists).walk();
+    walker(file.get(), look, past_refused_lists, until_first_played_frame).walk();
     return look;
 }

@@ -31,5 +31,9 @@ struct movie_look {
 };
 
 // The walk stops where the player's does, or with `past_refused_lists` goes on over the
-// lists the player refuses, as the interleaved copy's maker does.
-movie_look look_at_movie(const std::string& path, bool past_refused_lists = false);
+// lists the player refuses, as the interleaved copy's maker does. With
+// `until_first_played_frame` it stops as well at the first video chunk in a 'rec ' list:
+// after a run that ended well nothing further on changes a hint, and a walk over every
+// chunk of a long movie would cost a seek and a read a frame.
+movie_look look_at_movie(const std::string& path, bool past_refused_lists = false,
+                         bool until_first_played_frame = false);

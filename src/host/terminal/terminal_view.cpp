@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -33,10 +34,12 @@ constexpr int time_share_divisor = 5;
 // A terminal cell is about twice as tall as it is wide.
 constexpr float cell_width_over_height = 0.5f;
 constexpr int redraw_check_ms = 250;
-// At a few microseconds a cell, a picture of this many cells takes some 20 ms on the
-// program's thread, about what the sound queued in the audio device covers; a larger
+// At one to two microseconds a cell, a picture of this many cells takes 10 to 15 ms on
+// the program's thread, about what the sound queued in the audio device covers; a larger
 // terminal gets the picture at this size, centred.
 constexpr int most_cells = 8000;
+// Above the two work buffers chafa takes for a picture of most_cells.
+constexpr int mapped_allocation_bytes = 8 << 20;
 
 struct cells {
     int columns = 0;
@@ -135,6 +138,13 @@ public:
         write_all(fd_, picture_lines() + "\r\n");
     }
 
+    void key_awaited(bool awaited) override
+    {
+        key_awaited_ = awaited;
+        if (active_ && canvas_ != nullptr)
+            write_all(fd_, status_line());
+    }
+
     int refresh_interval_ms() const override { return active_ ? redraw_check_ms : -1; }
     void refresh() override
     {
@@ -145,6 +155,8 @@ public:
 private:
     void draw_if_needed();
     std::string picture_lines();
+    std::string status_line() const;
+    int picture_top() const { return (terminal_.rows - 1 - picture_.rows) / 2; }
     void fit_canvas(cells terminal);
     void drop_canvas()
     {
@@ -161,6 +173,7 @@ private:
     cells terminal_;
     cells picture_;
     bool active_ = false;
+    bool key_awaited_ = false;
     int renewals_ = 0;
     shown_picture shown_;
     std::vector<uint8_t> rgba_ = std::vector<uint8_t>(screen_pixels * 4);
@@ -168,12 +181,13 @@ private:
     steady::time_point next_frame_{};
 };
 
-// The canvas is the largest 4:3 picture the terminal holds, in cells.
+// The canvas is the largest 4:3 picture the terminal holds above its last row, which is
+// kept for the line that says a key is awaited.
 void terminal_view::fit_canvas(cells terminal)
 {
     drop_canvas();
     terminal_ = terminal;
-    gint width = terminal.columns, height = terminal.rows;
+    gint width = terminal.columns, height = std::max(1, terminal.rows - 1);
     chafa_calc_canvas_geometry(shown_width, shown_height, &width, &height, cell_width_over_height,
                                TRUE, FALSE);
     if (width * height > most_cells) {
@@ -184,14 +198,18 @@ void terminal_view::fit_canvas(cells terminal)
     picture_ = {std::max(1, width), std::max(1, height)};
 
     ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(
-        symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_SPACE | CHAFA_SYMBOL_TAG_SOLID |
-                                              CHAFA_SYMBOL_TAG_VHALF));
+    // Upper and lower half blocks, each cell two pixels of their own colours: a space or a
+    // full block shows nothing a half block with its two colours alike does not, and
+    // each symbol more is one more pass over every cell's pixels.
+    chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_VHALF);
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, picture_.columns, picture_.rows);
     chafa_canvas_config_set_canvas_mode(config, mode_);
     chafa_canvas_config_set_symbol_map(config, symbols);
-    chafa_canvas_config_set_work_factor(config, 0.2f);
+    // From 0.8 on chafa tries every symbol of the map on every cell; below it, it first
+    // sorts each cell's 64 pixels to pick two colours, which for a map of three symbols
+    // costs three times the whole exhaustive search, and chooses no better.
+    chafa_canvas_config_set_work_factor(config, 1.0f);
     canvas_ = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
     chafa_symbol_map_unref(symbols);
@@ -216,7 +234,7 @@ void terminal_view::draw_if_needed()
     frame_.clear();
     if (resized)
         frame_ += "\x1b[0m\x1b[2J";
-    const int top = (terminal.rows - picture_.rows) / 2;
+    const int top = picture_top();
     const int left = (terminal.columns - picture_.columns) / 2;
     std::string_view rest(printed->str, printed->len);
     for (int row = 0; !rest.empty(); ++row) {
@@ -227,7 +245,26 @@ void terminal_view::draw_if_needed()
     }
     frame_ += "\x1b[0m";
     g_string_free(printed, TRUE);
+    if (resized && key_awaited_)
+        frame_ += status_line();
     write_all(fd_, frame_);
+}
+
+// The row under the picture: "press a key" in the middle while a key is awaited, else
+// blank.
+std::string terminal_view::status_line() const
+{
+    const int row = picture_top() + picture_.rows + 1;
+    if (row > terminal_.rows)
+        return {};
+    std::string line = "\x1b[0m\x1b[" + std::to_string(row) + ";1H\x1b[2K";
+    if (key_awaited_) {
+        const std::string_view text = "press a key";
+        const int column = std::max(0, (terminal_.columns - static_cast<int>(text.size())) / 2);
+        line += "\x1b[" + std::to_string(row) + ";" + std::to_string(column + 1) + "H";
+        line += text;
+    }
+    return line;
 }
 
 // The screen as it stands, as rows of cells one under another from the cursor's line on,
@@ -260,5 +297,11 @@ std::string terminal_view::picture_lines()
 std::unique_ptr<front_end> open_terminal_view(const front_end_host& host, int fd)
 {
     chafa_set_n_threads(1);
+    // Every picture chafa draws takes two work buffers of 64 pixels a cell (some 2 MiB at
+    // most_cells) and gives them back. Past the C library's thresholds each would be
+    // mapped and unmapped, or the heap's top trimmed, costing a page fault for every 4 KiB
+    // of them on every picture: they stay in the heap instead.
+    mallopt(M_MMAP_THRESHOLD, mapped_allocation_bytes);
+    mallopt(M_TRIM_THRESHOLD, 4 * mapped_allocation_bytes);
     return std::make_unique<terminal_view>(host, fd);
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "host/front_ends/front_end_tables.h"
@@ -61,6 +62,13 @@ public:
 
     void shut_down() override { close(); }
 
+    void key_awaited(bool awaited) override
+    {
+        key_awaited_ = awaited;
+        if (window_ != nullptr)
+            SDL_SetWindowTitle(window_, title().c_str());
+    }
+
     bool has_keys() const override { return window_ != nullptr || !keys_.empty(); }
 
     std::optional<key_press> next_key() override
@@ -95,6 +103,10 @@ public:
     }
 
 private:
+    std::string title() const
+    {
+        return key_awaited_ ? settings_.title + " - press a key" : settings_.title;
+    }
     void open();
     void close();
     // True when there was an event.
@@ -136,6 +148,7 @@ private:
     // The text event SDL sends after a key that has given its code already.
     bool drop_text_ = false;
     bool failure_reported_ = false;
+    bool key_awaited_ = false;
     // The window's place and size before it last covered the screen.
     SDL_Rect windowed_{};
 };
@@ -173,7 +186,7 @@ void sdl_window::open()
     } else if (settings_.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    window_ = SDL_CreateWindow(settings_.title.c_str(), x, y, width, height, flags);
+    window_ = SDL_CreateWindow(title().c_str(), x, y, width, height, flags);
     if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
         if (!failure_reported_)
             std::fprintf(stderr, "trelumo: cannot open the window (%s); showing no picture\n",

@@ -12,6 +12,11 @@
 
 namespace {
 
+// A frame chunk of a 320 x 200 movie is some kilobytes to 64 KiB. Through the C library's
+// 4 KiB buffer most frames cost two or three read calls, each dearer than copying the
+// frame once more: a buffer of this size reads a call for many frames.
+constexpr size_t read_buffer_bytes = 64 * 1024;
+
 // A pointer that is not an open movie file (one closed already, say) reads as nothing.
 bool is_open(const movie_file* file)
 {
@@ -42,6 +47,8 @@ movie_file* movie_open(const char* path)
         return nullptr;
     }
     files.push_back(std::make_unique<movie_file>());
+    files.back()->read_buffer = std::make_unique<char[]>(read_buffer_bytes);
+    std::setvbuf(stream, files.back()->read_buffer.get(), _IOFBF, read_buffer_bytes);
     files.back()->stream.reset(stream);
     return files.back().get();
 }

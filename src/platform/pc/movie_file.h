@@ -12,6 +12,8 @@ struct movie_file {
     struct closer {
         void operator()(std::FILE* stream) const { std::fclose(stream); }
     };
+    // The stream's buffer, given back after the stream is closed.
+    std::unique_ptr<char[]> read_buffer;
     std::unique_ptr<std::FILE, closer> stream;
     std::shared_ptr<movie_source> served;
     uint64_t served_position = 0;

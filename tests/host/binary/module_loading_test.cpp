@@ -149,7 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"DISPLAY", ":79"}},
                      "trelumo: cannot open a window \\(no trelumo-sdl\\.so in {folder} or "
                      "{installed}\\); the movie plays without a picture \\(--record=DIR records "
-                     "its screens\\)\n",
+                     "its screens\\)\n"
+                     "trelumo: cannot open the audio device \\(no trelumo-sdl\\.so in {folder} or "
+                     "{installed}\\); playing no sound\n",
                      {},
                      {"libSDL2"}}),
     [](const testing::TestParamInfo<loading_case>& info) { return std::string(info.param.name); });

@@ -76,7 +76,7 @@ TEST(playing_with_sound, in_a_window_the_picture_moves_all_through_and_the_sound
         {TRELUMO_BINARY, "--video=window", "--audio=device", "--scale=2", DEMO_MOVIE}, environment,
         (folder / "stdout").string(), (folder / "stderr").string());
     const command_result found =
-        run_command({"xdotool", "search", "--sync", "--name", "^TRELUMO - demo\\.avi$"},
+        run_command({"xdotool", "search", "--sync", "--name", "^TRELUMO - demo\\.avi"},
                     {{"DISPLAY", display.name()}}, 30);
     ASSERT_EQ(found.exit_code, 0) << "no window; the player said: " << read_text(folder / "stderr");
     const std::string window = found.output.substr(0, found.output.find('\n'));

@@ -58,20 +58,16 @@ TEST(terminal_shell, keeps_the_last_picture_on_the_normal_screen_with_the_key_un
         << "sleep 60\n";
     const tmux_session terminal(80, 40, {"sh", (folder / "run.sh").string()});
     ASSERT_TRUE(terminal.started());
-    // The last picture, at the final key wait.
+    // The last picture, at the final key wait, says under it that a key is awaited.
     ASSERT_TRUE(eventually([&] {
-        return terminal.alternate_screen() && drawn_cells(terminal.screen()) > 500;
+        return terminal.alternate_screen() && drawn_cells(terminal.screen()) > 500 &&
+               terminal.screen().find("press a key") != std::string::npos;
     })) << terminal.screen();
-    // A key pressed while the movie plays is read and dropped: the key goes once the four
-    // frames have long been shown, and again should the wait not have begun yet.
-    const auto exited = [&] { return terminal.screen().find("exit=0") != std::string::npos; };
-    for (int attempt = 0; attempt < 4 && !exited(); ++attempt) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        terminal.send_keys({"x"});
-        eventually(exited, 5);
-    }
-    ASSERT_TRUE(exited()) << terminal.screen();
+    terminal.send_keys({"x"});
+    ASSERT_TRUE(eventually([&] { return terminal.screen().find("exit=0") != std::string::npos; }))
+        << terminal.screen();
     EXPECT_FALSE(terminal.alternate_screen());
+    EXPECT_EQ(terminal.screen().find("press a key"), std::string::npos) << terminal.screen();
 
     const std::vector<std::string> lines = lines_of(terminal.screen());
     size_t exit_line = 0;

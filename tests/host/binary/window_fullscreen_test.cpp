@@ -85,7 +85,7 @@ TEST_P(window_fullscreen, shows_the_whole_picture_without_a_window_manager)
                               (folder / "stderr").string());
 
     const command_result found = run_command(
-        {"xdotool", "search", "--sync", "--name", "^TRELUMO - movie\\.avi$"}, environment, 30);
+        {"xdotool", "search", "--sync", "--name", "^TRELUMO - movie\\.avi"}, environment, 30);
     ASSERT_EQ(found.exit_code, 0) << "no window; the player said: " << read_text(folder / "stderr");
     const std::string window = found.output.substr(0, found.output.find('\n'));
     const auto windowed = [](const coverage& seen) {

@@ -58,7 +58,7 @@ TEST(window, shows_the_last_picture_at_the_window_scale_until_a_key_ends_the_pro
                               (folder / "stderr").string());
 
     const command_result found = run_command(
-        {"xdotool", "search", "--sync", "--name", "^TRELUMO - movie\\.avi$"}, environment, 30);
+        {"xdotool", "search", "--sync", "--name", "^TRELUMO - movie\\.avi"}, environment, 30);
     ASSERT_EQ(found.exit_code, 0) << "no window; the player said: " << read_text(folder / "stderr");
     const std::string window = found.output.substr(0, found.output.find('\n'));
 
@@ -74,6 +74,12 @@ TEST(window, shows_the_last_picture_at_the_window_scale_until_a_key_ends_the_pro
     }
     ASSERT_EQ(last_difference, "");
     ASSERT_TRUE(player.running()) << "the player did not wait for a key";
+    EXPECT_EQ(run_command({"xdotool", "search", "--sync", "--name",
+                           "^TRELUMO - movie\\.avi - press a key$"},
+                          environment, 20)
+                  .output,
+              found.output)
+        << "the title does not say that a key is awaited";
 
     EXPECT_EQ(run_command({"xdotool", "windowfocus", "--sync", window}, environment).exit_code, 0);
     EXPECT_EQ(run_command({"xdotool", "key", "space"}, environment).exit_code, 0);
@@ -105,7 +111,7 @@ TEST(window, the_close_button_at_the_final_wait_ends_cleanly_every_time)
                                   environment, (folder / "stdout").string(),
                                   (folder / "stderr").string());
         const command_result found = run_command(
-            {"xdotool", "search", "--sync", "--name", "^TRELUMO - movie\\.avi$"}, environment, 30);
+            {"xdotool", "search", "--sync", "--name", "^TRELUMO - movie\\.avi"}, environment, 30);
         ASSERT_EQ(found.exit_code, 0)
             << "no window; the player said: " << read_text(folder / "stderr");
         // Two frames of a fifteenth of a second each, then the final wait.

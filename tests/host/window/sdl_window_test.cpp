@@ -97,6 +97,15 @@ TEST_F(dummy_window, opens_in_mode_13h_at_its_scale_and_closes_in_text_mode)
     EXPECT_FALSE(screen_->has_keys());
 }
 
+TEST_F(dummy_window, says_in_its_title_while_a_key_is_awaited)
+{
+    set_video_mode(0x13);
+    screen_->key_awaited(true);
+    EXPECT_STREQ(SDL_GetWindowTitle(the_window()), "TRELUMO - test.avi - press a key");
+    screen_->key_awaited(false);
+    EXPECT_STREQ(SDL_GetWindowTitle(the_window()), "TRELUMO - test.avi");
+}
+
 TEST_F(dummy_window, shows_video_memory_through_the_dac)
 {
     set_video_mode(0x13);
