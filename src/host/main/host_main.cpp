@@ -25,7 +25,6 @@
 #include "host/options/host_options.h"
 #include "host/recording/recorder.h"
 #include "host/terminal/terminal_state.h"
-#include "platform/pc/console.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 
@@ -262,7 +261,7 @@ int host_main(int argc, char** argv, program_entry entry)
         char** usage_arguments = session.program_arguments(0, argv, 0);
         // The player's usage ends in its open line; the host's help is a text of lines,
         // on a terminal or not.
-        machine_on_shutdown([](int) { start_fresh_host_line(); });
+        machine_on_shutdown([](int) { machine_end_open_line(); });
         entry(1, usage_arguments);
         process_exit(0);
     }

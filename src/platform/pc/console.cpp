@@ -26,6 +26,12 @@ void write_to_host(std::FILE* stream, const char* bytes, size_t length)
 
 }  // namespace
 
+void machine_end_open_line()
+{
+    if (std::FILE* stream = pc().open_host_line)
+        write_to_host(stream, "\n", 1);
+}
+
 // A mode set clears a PC's text screen; the host's terminal is never cleared, so a change
 // to text mode ends the line the text left open instead, when that line stands on a
 // terminal.
@@ -33,7 +39,7 @@ void machine_end_open_line_on_terminal()
 {
     std::FILE* stream = pc().open_host_line;
     if (stream != nullptr && isatty(fileno(stream)))
-        write_to_host(stream, "\n", 1);
+        machine_end_open_line();
 }
 
 std::string machine_last_text() { return pc().last_text; }

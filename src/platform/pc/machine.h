@@ -110,6 +110,8 @@ std::pair<int, int> machine_text_cursor();
 // prompt then starts on a line of its own, as the DOS command interpreter's does. Pipes
 // and files keep the program's bytes exactly.
 void machine_end_open_line_on_terminal();
+// The same on any stream, for a host's text that follows the program's as lines of its own.
+void machine_end_open_line();
 // The program's last console write (its last message, when it ended with one), cut to
 // 256 bytes.
 std::string machine_last_text();
