@@ -28,33 +28,21 @@ bytes header_list(const movie_shape& s, uint32_t initial_frames, uint32_t larges
     video.bit_count = 8;
     video.colours = s.colours;
     m.streams.push_back(video_stream(video));
-    const uint32_t frames = uint32_t(s.frames);
-    const uint32_t frame_bytes = s.width * s.height;
-    m.streams[0].edit_strh = [=](stream_header& h) {
-        h.length = frames;
-        h.suggested_buffer_size = even(frame_bytes);
-    };
+    data_counts counts;
+    counts.frames = uint32_t(s.frames);
+    counts.largest_video = s.width * s.height;
+    counts.largest_sound = largest_sound;
+    counts.largest_chunk = largest_chunk;
+    counts.largest_record = largest_record;
     if (s.sound) {
         audio_format audio;
         audio.channels = s.sound->channels;
         audio.samples_per_sec = s.sound->samples_per_sec;
         audio.initial_frames = initial_frames;
         m.streams.push_back(audio_stream(audio));
-        const uint64_t blocks = s.sound->bytes / s.sound->channels;
-        m.streams[1].edit_strh = [=](stream_header& h) {
-            h.length = uint32_t(blocks);
-            h.suggested_buffer_size = even(largest_sound);
-        };
+        counts.sound_blocks = s.sound->bytes / s.sound->channels;
     }
-    const uint32_t period = s.micro_sec_per_frame;
-    m.edit_avih = [=](main_header& h) {
-        h.total_frames = frames;
-        h.suggested_buffer_size = even(largest_chunk);
-        if (period)
-            h.max_bytes_per_sec = uint32_t(largest_record * 1000000 / period);
-    };
-    const node tree = build_tree(m);
-    return to_bytes(*find(tree, "hdrl"));
+    return make_movie::header_list(std::move(m), counts);
 }
 
 }  // namespace

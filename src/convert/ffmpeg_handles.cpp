@@ -30,4 +30,20 @@ packet_handle new_packet()
     return packet;
 }
 
+void feed_decoder(AVFormatContext* source, AVCodecContext* decoder, AVPacket* packet, int stream,
+                  bool* draining)
+{
+    const int read = av_read_frame(source, packet);
+    if (read == AVERROR_EOF) {
+        *draining = true;
+        avcodec_send_packet(decoder, nullptr);
+        return;
+    }
+    if (read < 0)
+        throw convert_error(ffmpeg_reason(read));
+    if (packet->stream_index == stream)
+        avcodec_send_packet(decoder, packet);
+    av_packet_unref(packet);
+}
+
 }  // namespace convert

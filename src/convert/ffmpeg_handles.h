@@ -52,4 +52,11 @@ using resampler_handle = std::unique_ptr<SwrContext, resampler_freer>;
 frame_handle new_frame();
 packet_handle new_packet();
 
+// The decoder's next packet of `stream` from `source`: packets of other streams are passed
+// over, a packet the decoder refuses (damaged data) too, as FFmpeg's own tools do; at the
+// source's end the decoder is put to draining and *draining set. Throws convert_error for a
+// read that fails.
+void feed_decoder(AVFormatContext* source, AVCodecContext* decoder, AVPacket* packet, int stream,
+                  bool* draining);
+
 }  // namespace convert

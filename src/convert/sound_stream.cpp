@@ -99,18 +99,7 @@ bool sound_stream::decode_more()
             throw convert_error("the sound does not decode: " + ffmpeg_reason(got));
         if (draining_)
             continue;
-        const int read = av_read_frame(source_.get(), packet_.get());
-        if (read == AVERROR_EOF) {
-            draining_ = true;
-            avcodec_send_packet(decoder_.get(), nullptr);
-            continue;
-        }
-        if (read < 0)
-            throw convert_error(ffmpeg_reason(read));
-        // A packet the decoder refuses (damaged data) is passed over, as FFmpeg's own tools do.
-        if (packet_->stream_index == stream_)
-            avcodec_send_packet(decoder_.get(), packet_.get());
-        av_packet_unref(packet_.get());
+        feed_decoder(source_.get(), decoder_.get(), packet_.get(), stream_, &draining_);
     }
     return false;
 }

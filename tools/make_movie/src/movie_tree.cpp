@@ -115,4 +115,27 @@ node build_tree(const movie& m)
 
 bytes to_bytes(const movie& m) { return to_bytes(build_tree(m)); }
 
+bytes header_list(movie m, const data_counts& counts)
+{
+    const auto even = [](uint64_t size) { return uint32_t(size + (size & 1)); };
+    m.streams.at(0).edit_strh = [=](stream_header& h) {
+        h.length = counts.frames;
+        h.suggested_buffer_size = even(counts.largest_video);
+    };
+    if (m.streams.size() > 1)
+        m.streams[1].edit_strh = [=](stream_header& h) {
+            h.length = uint32_t(counts.sound_blocks);
+            h.suggested_buffer_size = even(counts.largest_sound);
+        };
+    const uint32_t period = m.micro_sec_per_frame;
+    m.edit_avih = [=](main_header& h) {
+        h.total_frames = counts.frames;
+        h.suggested_buffer_size = even(counts.largest_chunk);
+        if (period)
+            h.max_bytes_per_sec = uint32_t(counts.largest_record * 1000000 / period);
+    };
+    const node tree = build_tree(m);
+    return to_bytes(*find(tree, "hdrl"));
+}
+
 }  // namespace make_movie

@@ -135,4 +135,19 @@ bytes movie_stream_format(const movie& m, size_t stream_number);
 node build_tree(const movie& m);
 bytes to_bytes(const movie& m);
 
+// What counts the data of a movie made a record at a time, whose data is not held.
+struct data_counts {
+    uint32_t frames = 0;
+    uint32_t largest_video = 0;  // the largest video chunk's body
+    uint64_t sound_blocks = 0;   // sample frames of the second stream, when it is audio
+    uint32_t largest_sound = 0;  // the largest sound chunk's body
+    uint64_t largest_chunk = 0;
+    uint64_t largest_record = 0;
+};
+
+// The 'hdrl' list of `m` (a video stream, then at most one audio stream) as written, with
+// its stream lengths, suggested buffer sizes and data rate taken from `counts`. Each
+// stream's own strh edit is replaced.
+bytes header_list(movie m, const data_counts& counts);
+
 }  // namespace make_movie

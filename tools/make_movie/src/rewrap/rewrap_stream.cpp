@@ -279,11 +279,6 @@ bytes rewrap_stream::layout::header_list(uint32_t largest_video, uint32_t larges
     movie m;
     m.micro_sec_per_frame = plan.micro_sec_per_frame;
     m.streams.push_back(copy_video_stream(plan));
-    const uint32_t frame_count = uint32_t(frames);
-    m.streams[0].edit_strh = [=](stream_header& h) {
-        h.length = frame_count;
-        h.suggested_buffer_size = round_up_even(largest_video);
-    };
     const auto keep_pels = m.streams[0].edit_bitmap_header;
     const bool compressed = plan.format.compression != bi_rgb;
     m.streams[0].edit_bitmap_header = [=](bitmap_info_header& h) {
@@ -291,24 +286,17 @@ bytes rewrap_stream::layout::header_list(uint32_t largest_video, uint32_t larges
             h.size_image = largest_video;
         keep_pels(h);
     };
+    data_counts counts;
+    counts.frames = uint32_t(frames);
+    counts.largest_video = largest_video;
+    counts.largest_sound = largest_sound;
+    counts.largest_chunk = largest_chunk;
+    counts.largest_record = largest_record;
     if (plan.sound) {
         m.streams.push_back(audio_stream(copy_audio_format(plan)));
-        const uint32_t block_align = plan.sound->channels;
-        const uint64_t total = plan.sound->bytes;
-        m.streams[1].edit_strh = [=](stream_header& h) {
-            h.length = uint32_t(total / block_align);
-            h.suggested_buffer_size = round_up_even(largest_sound);
-        };
+        counts.sound_blocks = plan.sound->bytes / plan.sound->channels;
     }
-    const uint32_t period = plan.micro_sec_per_frame;
-    m.edit_avih = [=](main_header& h) {
-        h.total_frames = frame_count;
-        h.suggested_buffer_size = round_up_even(largest_chunk);
-        if (period)
-            h.max_bytes_per_sec = uint32_t(largest_record * 1000000 / period);
-    };
-    const node tree = build_tree(m);
-    return to_bytes(*find(tree, "hdrl"));
+    return make_movie::header_list(std::move(m), counts);
 }
 
 void rewrap_stream::layout::build(const rewrap_options& options)
