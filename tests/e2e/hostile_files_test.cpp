@@ -182,8 +182,9 @@ TEST(hostile_files, end_in_time_with_their_exit_code_in_bounded_memory_writing_o
                 continue;
             EXPECT_EQ(run.exit_code, file.exit_code) << run.standard_error;
             // The bounds the README states, on what was resident at the peak.
-            if (!sanitized)
+            if (!sanitized) {
                 EXPECT_LT(run.peak_kib, (mode.program == MAKE_MOVIE_BINARY ? 256l : 64l) << 10);
+            }
             EXPECT_EQ(entries_in(home), std::vector<std::string>{});
             std::vector<std::string> outputs = entries_in(work);
             outputs.erase(std::remove_if(outputs.begin(), outputs.end(),
@@ -265,8 +266,9 @@ TEST(hostile_files, make_movie_refuses_devices_and_headers_that_ask_for_more_tha
         options.timeout_seconds = 30;
         const player_run run = run_program(MAKE_MOVIE_BINARY, options);
         EXPECT_EQ(run.exit_code, 2);
-        if (!sanitized)
+        if (!sanitized) {
             EXPECT_LT(run.peak_kib, 64l << 10) << "KiB resident at the peak";
+        }
         EXPECT_NE(run.standard_error.find(c.message), std::string::npos) << run.standard_error;
         EXPECT_FALSE(fs::exists(folder / "out.avi"));
     }
@@ -280,8 +282,9 @@ TEST(hostile_files, make_movie_refuses_devices_and_headers_that_ask_for_more_tha
     piped.address_space_limit = sanitized ? 0 : 1ul << 30;
     const player_run run = run_program(MAKE_MOVIE_BINARY, piped);
     EXPECT_EQ(run.exit_code, 0) << run.standard_error;
-    if (!sanitized)
+    if (!sanitized) {
         EXPECT_LT(run.peak_kib, 64l << 10) << "KiB resident at the peak";
+    }
     EXPECT_NE(run.standard_output.find("sound"), std::string::npos) << run.standard_output;
 }
 

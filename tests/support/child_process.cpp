@@ -204,7 +204,7 @@ background_process::background_process(const std::vector<std::string>& argv,
     const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int out = open_or_null(output_file, O_WRONLY | O_CREAT | O_TRUNC);
     const int err = open_or_null(error_file, O_WRONLY | O_CREAT | O_TRUNC);
-    pid_ = spawn(argv, child_environment(environment), {in, out, err, true, 0});
+    pid_ = spawn(argv, child_environment(environment), {in, out, err, true, 0, 0, {}});
     close(in);
     close(out);
     close(err);
