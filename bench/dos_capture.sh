@@ -27,6 +27,12 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/c" "$work/captures"
 cp "$trelumo" "$work/c/TRELUMO.EXE"
 cp "$demo" "$work/c/DEMO.AVI"
+# MODE13.COM (mov ax,0013h; int 10h; int 20h) puts the screen in mode 13h before the player
+# starts. DOSBox begins a new capture file when the screen's size changes, and that file's
+# first pictures come some 60 ms late, long enough to lose a first frame that follows the
+# mode set at once; with the size already 320 x 200 the capture runs on across the player's
+# own mode set.
+printf '\xb8\x13\x00\xcd\x10\xcd\x20' >"$work/c/MODE13.COM"
 "$host" --record="$work/recording" "$demo" >/dev/null
 
 cat >"$work/dosbox.conf" <<CONF
@@ -63,12 +69,13 @@ umb=false
 mount c "$work/c"
 c:
 set BLASTER=A220 I5 D1 T4
+MODE13
 pause
 TRELUMO DEMO.AVI
 exit
 CONF
 
-# In the X display: the capture starts while DOSBox waits at PAUSE, a key starts the
+# In the X display: the capture starts while DOSBox waits at PAUSE (in mode 13h), a key starts the
 # movie, and Enter, pressed until DOSBox has gone, answers the player's key wait at the end.
 cat >"$work/session.sh" <<'SESSION'
 set -u
