@@ -249,7 +249,7 @@ TEST(detection, channel_or_line_out_of_range_is_no_card)
     for (const char* value : values) {
         machine_config config;
         config.time = time_source::simulated;
-        config.key_script = std::vector<scripted_key>{};
+        config.key_script.emplace();
         config.environment = {{"BLASTER", value}};
         machine_boot(config);
         sb_state = {0x220, 7, 1, 0, 1, 0, 0, {}, nullptr, 0};
