@@ -76,7 +76,8 @@ convert_opening open_converted(const std::string&, const convert_request&)
     return {nullptr,
             "--convert is not built in: this player was built without FFmpeg's "
             "development packages (libavformat-dev, libavcodec-dev, libavfilter-dev, "
-            "libswscale-dev, libswresample-dev)"};
+            "libswscale-dev, libswresample-dev)",
+            {}};
 }
 
 #endif
