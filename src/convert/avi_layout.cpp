@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "make_movie/movie.h"
-#include "make_movie/sound.h"
+#include "avi_writer/movie.h"
+#include "avi_writer/sound.h"
 
 namespace convert {
 
-using namespace make_movie;
+using namespace avi_writer;
 
 namespace {
 
@@ -42,7 +42,7 @@ bytes header_list(const movie_shape& s, uint32_t initial_frames, uint32_t larges
         m.streams.push_back(audio_stream(audio));
         counts.sound_blocks = s.sound->bytes / s.sound->channels;
     }
-    return make_movie::header_list(std::move(m), counts);
+    return avi_writer::header_list(std::move(m), counts);
 }
 
 }  // namespace

@@ -9,12 +9,12 @@
 #include <optional>
 #include <vector>
 
-#include "make_movie/bytes.h"
-#include "make_movie/palette.h"
+#include "avi_writer/bytes.h"
+#include "avi_writer/palette.h"
 
 namespace convert {
 
-using make_movie::bytes;
+using avi_writer::bytes;
 
 struct sound_shape {
     uint16_t channels = 1;
@@ -27,7 +27,7 @@ struct movie_shape {
     uint32_t micro_sec_per_frame = 0;
     uint32_t width = 0;  // a multiple of 4
     uint32_t height = 0;
-    make_movie::palette colours;
+    avi_writer::palette colours;
     size_t frames = 0;
     std::optional<sound_shape> sound;  // none, or a track of at least one sample frame
 };

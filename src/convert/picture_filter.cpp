@@ -118,9 +118,9 @@ frame_handle palette_maker::finish()
     return palette;
 }
 
-make_movie::palette palette_of(const AVFrame& picture)
+avi_writer::palette palette_of(const AVFrame& picture)
 {
-    make_movie::palette colours;
+    avi_writer::palette colours;
     for (int y = 0; y < picture.height; ++y)
         for (int x = 0; x < picture.width; ++x) {
             const uint8_t* bgra = picture.data[0] + y * picture.linesize[0] + 4 * x;
@@ -160,7 +160,7 @@ void palette_mapper::build(const AVFrame& like)
     next_pts_ = 0;
 }
 
-make_movie::bytes palette_mapper::map(const AVFrame& frame)
+avi_writer::bytes palette_mapper::map(const AVFrame& frame)
 {
     if (!graph_ || frame.width != in_width_ || frame.height != in_height_ ||
         frame.format != in_format_)
@@ -171,7 +171,7 @@ make_movie::bytes palette_mapper::map(const AVFrame& frame)
     check(av_buffersrc_add_frame(source_, copy.get()), "cannot map onto the palette");
     frame_handle mapped = new_frame();
     check(av_buffersink_get_frame(sink_, mapped.get()), "cannot map onto the palette");
-    make_movie::bytes out(size_t(width_) * height_);
+    avi_writer::bytes out(size_t(width_) * height_);
     for (uint32_t y = 0; y < height_; ++y) {
         const uint8_t* row = mapped->data[0] + size_t(height_ - 1 - y) * mapped->linesize[0];
         std::copy_n(row, width_, out.begin() + long(y) * long(width_));

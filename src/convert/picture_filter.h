@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "avi_writer/bytes.h"
+#include "avi_writer/palette.h"
 #include "convert/ffmpeg_handles.h"
-#include "make_movie/bytes.h"
-#include "make_movie/palette.h"
 
 namespace convert {
 
@@ -37,7 +37,7 @@ private:
     size_t added_ = 0;
 };
 
-make_movie::palette palette_of(const AVFrame& palette_picture);
+avi_writer::palette palette_of(const AVFrame& palette_picture);
 
 class palette_mapper {
 public:
@@ -45,7 +45,7 @@ public:
                    std::string dither = default_dither);
     // The frame scaled to width x height, as palette indices with the bottom row first
     // (an 8-bit DIB's order).
-    make_movie::bytes map(const AVFrame& frame);
+    avi_writer::bytes map(const AVFrame& frame);
 
 private:
     void build(const AVFrame& like);

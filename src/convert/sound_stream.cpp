@@ -104,9 +104,9 @@ bool sound_stream::decode_more()
     return false;
 }
 
-make_movie::bytes sound_stream::take(size_t count)
+avi_writer::bytes sound_stream::take(size_t count)
 {
-    make_movie::bytes out;
+    avi_writer::bytes out;
     out.reserve(count);
     while (out.size() < count) {
         if (taken_ == waiting_.size()) {

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "avi_writer/bytes.h"
 #include "convert/ffmpeg_handles.h"
 #include "convert/source_file.h"
-#include "make_movie/bytes.h"
 
 namespace convert {
 
@@ -19,7 +19,7 @@ public:
                  uint32_t samples_per_sec);
     // The next `count` bytes of the track (a whole number of sample frames). Throws
     // convert_error when the source cannot be read.
-    make_movie::bytes take(size_t count);
+    avi_writer::bytes take(size_t count);
 
 private:
     bool decode_more();  // more bytes into waiting_; false at the end
@@ -36,7 +36,7 @@ private:
     bool placed_ = false, draining_ = false, ended_ = false;
     // Sample frames still to leave out at the track's start.
     int64_t skip_ = 0;
-    make_movie::bytes waiting_;
+    avi_writer::bytes waiting_;
     size_t taken_ = 0;  // of waiting_
     packet_handle packet_;
     frame_handle frame_;

@@ -3,7 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "make_movie/rewrap_stream.h"
+#include "avi_writer/rewrap/rewrap_stream.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ public:
         }
     }
 
-    make_movie::rewrap_stream copy;
+    avi_writer::rewrap_stream copy;
 };
 
 }  // namespace

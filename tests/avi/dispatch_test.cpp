@@ -7,14 +7,14 @@
 #include "avi/headers.h"
 #include "avi/movie_state.h"
 #include "avi/riff_walker.h"
+#include "avi_writer/movie.h"
+#include "avi_writer/palette.h"
+#include "avi_writer/riff.h"
 #include "machine_fixture.h"
-#include "make_movie/movie.h"
-#include "make_movie/palette.h"
-#include "make_movie/riff.h"
 
 namespace {
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 struct dispatch_fixture {
     std::vector<uint8_t> buffer = std::vector<uint8_t>(frame_buffer_least_room);

@@ -4,13 +4,13 @@
 
 #include "avi/headers.h"
 #include "avi/movie_state.h"
+#include "avi_writer/avi_headers.h"
+#include "avi_writer/bytes.h"
 #include "machine_fixture.h"
-#include "make_movie/avi_headers.h"
-#include "make_movie/bytes.h"
 
 namespace {
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 TEST(centring, offsets_of_the_picture)
 {

@@ -2,13 +2,13 @@
 // make_movie writes of the same frames and sound.
 #include <gtest/gtest.h>
 
+#include "avi_writer/movie.h"
+#include "avi_writer/sound.h"
 #include "convert/avi_layout.h"
-#include "make_movie/movie.h"
-#include "make_movie/sound.h"
 
 namespace {
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 struct layout_case {
     const char* name;

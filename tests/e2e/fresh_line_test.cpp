@@ -62,9 +62,9 @@ TEST(fresh_line, on_a_terminal_only_when_the_program_left_the_line_open)
 {
     const std::string movie = write_movie("fresh-line", palette_movie(16, 16, 1)).string();
     const std::string absent = (scratch_folder("fresh-line-absent") / "absent.avi").string();
-    make_movie::movie with_component = palette_movie(16, 16, 1);
+    avi_writer::movie with_component = palette_movie(16, 16, 1);
     with_component.extras.push_back(
-        {make_movie::place::after_hdrl, make_movie::chunk("ABCD", {1, 2, 3})});
+        {avi_writer::place::after_hdrl, avi_writer::chunk("ABCD", {1, 2, 3})});
     const std::string component = write_movie("fresh-line-component", with_component).string();
     struct line_case {
         const char* name;

@@ -10,7 +10,7 @@
 
 namespace {
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 using namespace test_movies;
 
 mm::movie edited(const std::function<void(mm::movie&)>& edit)

@@ -11,14 +11,14 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "make_movie/movie.h"
+#include "avi_writer/movie.h"
 #include "run_player.h"
 #include "test_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool sanitized = true;

@@ -8,7 +8,7 @@
 namespace {
 
 using namespace test_movies;
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 struct report_case {
     uint32_t width, height;

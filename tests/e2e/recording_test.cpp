@@ -5,14 +5,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "make_movie/sound.h"
+#include "avi_writer/sound.h"
 #include "png_file.h"
 #include "test_movies.h"
 
 namespace {
 
 using namespace test_movies;
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 // A palette that is none of the fixed ones, so that the screens prove it was loaded.
 mm::palette movie_colours()

@@ -12,7 +12,7 @@
 namespace {
 
 using namespace test_movies;
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 constexpr int frame_count = 20;
 

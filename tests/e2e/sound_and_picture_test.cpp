@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "make_movie/sound.h"
+#include "avi_writer/sound.h"
 #include "played_sound.h"
 #include "test_movies.h"
 #include "wav_file.h"
@@ -16,7 +16,7 @@ namespace {
 
 using namespace test_movies;
 namespace fs = std::filesystem;
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 using played_sound::movie_sound;
 

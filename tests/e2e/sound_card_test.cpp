@@ -11,7 +11,7 @@
 namespace {
 
 using namespace test_movies;
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 // Sample values that are never 80h, the card's silence, so that the bytes played can be
 // told from the silence between blocks.

@@ -12,7 +12,7 @@
 #include <functional>
 #include <sstream>
 
-#include "make_movie/sound.h"
+#include "avi_writer/sound.h"
 #include "played_sound.h"
 #include "riff_test_reader.h"
 #include "test_movies.h"
@@ -22,7 +22,7 @@ namespace {
 
 using namespace test_movies;
 namespace fs = std::filesystem;
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 struct screen_row {
     int time_ms = 0;

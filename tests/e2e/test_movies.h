@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "make_movie/dib.h"
-#include "make_movie/movie.h"
-#include "make_movie/palette.h"
-#include "make_movie/picture.h"
+#include "avi_writer/dib.h"
+#include "avi_writer/movie.h"
+#include "avi_writer/palette.h"
+#include "avi_writer/picture.h"
 #include "run_player.h"
 
 namespace test_movies {
 
 // A picture whose every pixel tells where it is: index (x + 2y) mod 256.
-inline make_movie::indexed_picture gradient(uint32_t width, uint32_t height, uint8_t shift = 0)
+inline avi_writer::indexed_picture gradient(uint32_t width, uint32_t height, uint8_t shift = 0)
 {
-    make_movie::indexed_picture picture(width, height);
+    avi_writer::indexed_picture picture(width, height);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
             picture.at(x, y) = static_cast<uint8_t>(x + 2 * y + shift);
@@ -24,35 +24,35 @@ inline make_movie::indexed_picture gradient(uint32_t width, uint32_t height, uin
 }
 
 // An uncompressed 8-bit movie in the given palette, one 'rec ' list a frame.
-inline make_movie::movie palette_movie(uint32_t width = 160, uint32_t height = 120, int frames = 3,
-                                       make_movie::palette colours = make_movie::cube_palette())
+inline avi_writer::movie palette_movie(uint32_t width = 160, uint32_t height = 120, int frames = 3,
+                                       avi_writer::palette colours = avi_writer::cube_palette())
 {
-    make_movie::movie m;
-    make_movie::video_format format;
+    avi_writer::movie m;
+    avi_writer::video_format format;
     format.width = width;
     format.height = height;
     format.bit_count = 8;
     format.colours = std::move(colours);
-    m.streams.push_back(make_movie::video_stream(format));
+    m.streams.push_back(avi_writer::video_stream(format));
     for (int i = 0; i < frames; ++i) {
-        make_movie::record r;
-        r.chunks.push_back(make_movie::data_chunk(
-            0, "db", make_movie::encode_dib8(gradient(width, height, static_cast<uint8_t>(i)))));
+        avi_writer::record r;
+        r.chunks.push_back(avi_writer::data_chunk(
+            0, "db", avi_writer::encode_dib8(gradient(width, height, static_cast<uint8_t>(i)))));
         m.records.push_back(std::move(r));
     }
     return m;
 }
 
-inline std::filesystem::path write_movie(const std::string& name, const make_movie::bytes& data)
+inline std::filesystem::path write_movie(const std::string& name, const avi_writer::bytes& data)
 {
     const std::filesystem::path path = scratch_folder(name) / "movie.avi";
     write_bytes(path, data);
     return path;
 }
 
-inline std::filesystem::path write_movie(const std::string& name, const make_movie::movie& m)
+inline std::filesystem::path write_movie(const std::string& name, const avi_writer::movie& m)
 {
-    return write_movie(name, make_movie::to_bytes(m));
+    return write_movie(name, avi_writer::to_bytes(m));
 }
 
 // Headless, deterministic: simulated time, no window, no sound device.

@@ -8,7 +8,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include "make_movie/sound.h"
+#include "avi_writer/sound.h"
 
 #include "nested_lists.h"
 #include "test_movies.h"
@@ -16,7 +16,7 @@
 namespace {
 
 using namespace test_movies;
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 struct walk_case {
     const char* name;

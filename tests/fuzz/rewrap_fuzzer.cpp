@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "make_movie/rewrap.h"
-#include "make_movie/rewrap_stream.h"
+#include "avi_writer/rewrap/rewrap.h"
+#include "avi_writer/rewrap/rewrap_stream.h"
 
 namespace {
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 // Copies above this size are only read through, not built whole to compare: rewrap() holds
 // the movie and its file in memory several times over.

@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "avi_writer/encoders/registry.h"
+#include "avi_writer/movie.h"
+#include "avi_writer/movie_from_source.h"
+#include "avi_writer/palette.h"
+#include "avi_writer/sound.h"
+#include "avi_writer/test_pattern.h"
 #include "frame_input.h"
-#include "make_movie/encoders/registry.h"
-#include "make_movie/movie.h"
-#include "make_movie/movie_from_source.h"
-#include "make_movie/palette.h"
-#include "make_movie/sound.h"
-#include "make_movie/test_pattern.h"
 #include "nested_lists.h"
 #include "player_input.h"
 
 namespace fs = std::filesystem;
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The header records byte for byte: every field at its published offset, little-endian.
 #include <gtest/gtest.h>
 
-#include "make_movie/avi_headers.h"
+#include "avi_writer/avi_headers.h"
 #include "riff_test_reader.h"
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 using riff_test::le16;
 using riff_test::le32;
 using riff_test::text4;

@@ -9,14 +9,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "make_movie/avi_headers.h"
-#include "make_movie/command.h"
-#include "make_movie/movie.h"
-#include "make_movie/palette.h"
+#include "avi_writer/avi_headers.h"
+#include "avi_writer/movie.h"
+#include "avi_writer/palette.h"
+#include "make_movie/command/command.h"
 #include "riff_test_reader.h"
 #include "test_files.h"
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 namespace fs = std::filesystem;
 using riff_test::le16;
 using riff_test::le32;
@@ -46,7 +46,7 @@ struct run_result {
 run_result run(std::vector<std::string> args)
 {
     std::ostringstream out, err;
-    int code = mm::run_command(args, out, err);
+    int code = make_movie::run_command(args, out, err);
     return {code, out.str(), err.str()};
 }
 
@@ -108,7 +108,7 @@ TEST_P(command_bad_arguments, exit_2_with_a_message_and_no_file)
 {
     const fs::path out = scratch("out.avi");
     run_result r = run(with_paths(GetParam().args, out));
-    EXPECT_EQ(r.code, mm::exit_bad_arguments);
+    EXPECT_EQ(r.code, make_movie::exit_bad_arguments);
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(out));
 }
@@ -248,7 +248,7 @@ TEST(command_pattern, writes_the_movie_asked_for)
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back(out.string());
         run_result r = run(args);
-        ASSERT_EQ(r.code, mm::exit_success) << r.err;
+        ASSERT_EQ(r.code, make_movie::exit_success) << r.err;
         EXPECT_NE(r.out.find("wrote"), std::string::npos);
 
         riff_test::parsed_file file = riff_test::parse(read_bytes(out));
@@ -280,7 +280,7 @@ TEST(command_pattern, palette_changes_alternate_inverted_and_own_colours)
     const fs::path out = scratch("changes.avi");
     run_result r = run({"pattern", "--width=8", "--height=8", "--frames=6", "--palette-change=4",
                         "--palette-change=1", out.string()});
-    ASSERT_EQ(r.code, mm::exit_success) << r.err;
+    ASSERT_EQ(r.code, make_movie::exit_success) << r.err;
     riff_test::parsed_file file = riff_test::parse(read_bytes(out));
     ASSERT_TRUE(file.faults.empty()) << file.faults.front();
     const parsed_chunk& movi = child(file.root, "movi");
@@ -316,7 +316,7 @@ TEST(command_pattern, warns_of_frames_too_large_to_play)
           size_case{"400", "100", "8", true}}) {
         run_result r = run({"pattern", "--width=" + c.width, "--height=" + c.height,
                             "--depth=" + c.depth, "--frames=1", scratch("big.avi").string()});
-        EXPECT_EQ(r.code, mm::exit_success) << r.err;
+        EXPECT_EQ(r.code, make_movie::exit_success) << r.err;
         EXPECT_EQ(r.err.find("warning") != std::string::npos, c.warned)
             << c.width << " x " << c.height << " x " << c.depth << ": " << r.err;
     }
@@ -368,7 +368,7 @@ TEST(command_codecs, each_codec_writes_its_chunks_and_handler)
         args.insert(args.end(), c.options.begin(), c.options.end());
         args.push_back(out.string());
         run_result r = run(args);
-        ASSERT_EQ(r.code, mm::exit_success) << c.options[0] << ": " << r.err;
+        ASSERT_EQ(r.code, make_movie::exit_success) << c.options[0] << ": " << r.err;
         written_movie m = written(out);
         ASSERT_EQ(m.records.size(), 3u);
         for (const auto& names : m.records)
@@ -389,7 +389,7 @@ TEST(command_pictures, numbered_pictures_and_a_sound_file_make_a_movie)
     run_result r =
         run({"pictures", "--codec=msvc", "--fps=10", "--sound=" + (dir / "tone.wav").string(),
              "--initial-frames=1", (dir / "shot-%d.ppm").string(), out.string()});
-    ASSERT_EQ(r.code, mm::exit_success) << r.err;
+    ASSERT_EQ(r.code, make_movie::exit_success) << r.err;
     written_movie m = written(out);
     // 1103 samples at 11025 Hz and 10 frames a second: one chunk, in a record of its own ahead
     // of the pictures.
@@ -409,7 +409,7 @@ TEST(command_sound, tones_run_ahead_of_the_picture_by_the_initial_frames)
     run_result r =
         run({"pattern", "--width=8", "--height=4", "--frames=5", "--fps=10", "--sound=tones",
              "--sound-rate=11025", "--sound-channels=2", "--initial-frames=3", out.string()});
-    ASSERT_EQ(r.code, mm::exit_success) << r.err;
+    ASSERT_EQ(r.code, make_movie::exit_success) << r.err;
     written_movie m = written(out);
     // Half a second of stereo sound at 11025 Hz: 5513 sample frames, a chunk a frame's time
     // (1102.5 samples, rounded alternately up and down). The first three stand in records of
@@ -434,7 +434,7 @@ TEST(command_sound, tones_run_ahead_of_the_picture_by_the_initial_frames)
     // By default the sound of one frame's time a chunk, 0.75 s of frames ahead.
     run_result fixed = run({"pattern", "--width=8", "--height=4", "--frames=20", "--sound=tones",
                             "--sound-chunk=999", out.string()});
-    ASSERT_EQ(fixed.code, mm::exit_success) << fixed.err;
+    ASSERT_EQ(fixed.code, make_movie::exit_success) << fixed.err;
     written_movie f = written(out);
     EXPECT_EQ(le32(child(f.hdrl.children.at(2), "strh").body, 16), 11u);
     EXPECT_EQ(f.movi.children[1].children.at(0).size, 999u);
@@ -443,13 +443,13 @@ TEST(command_sound, tones_run_ahead_of_the_picture_by_the_initial_frames)
     // written with a warning.
     run_result none =
         run({"pattern", "--frames=20", "--sound=tones", "--initial-frames=0", out.string()});
-    EXPECT_EQ(none.code, mm::exit_bad_arguments);
+    EXPECT_EQ(none.code, make_movie::exit_bad_arguments);
     EXPECT_NE(none.err.find("--initial-frames=0 leaves a player no room for the sound"),
               std::string::npos)
         << none.err;
     run_result too_long =
         run({"pattern", "--frames=20", "--sound=tones", "--initial-frames=50", out.string()});
-    EXPECT_EQ(too_long.code, mm::exit_success) << too_long.err;
+    EXPECT_EQ(too_long.code, make_movie::exit_success) << too_long.err;
     EXPECT_NE(
         too_long.err.find("make_movie: warning: 50 frames of sound chunks of up to 1470 bytes"),
         std::string::npos)
@@ -479,7 +479,7 @@ TEST(command_rewrap, rewraps_a_bare_movie_and_reports_what_it_changed)
         .write(reinterpret_cast<const char*>(data.data()), long(data.size()));
     const fs::path out = scratch("rewrapped.avi");
     run_result r = run({"rewrap", "--initial-frames=2", in.string(), out.string()});
-    ASSERT_EQ(r.code, mm::exit_success) << r.err;
+    ASSERT_EQ(r.code, make_movie::exit_success) << r.err;
     EXPECT_NE(r.out.find("3 frames"), std::string::npos) << r.out;
     EXPECT_NE(r.err.find("'INFO' list left out"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("top-down frames turned bottom-up"), std::string::npos) << r.err;
@@ -488,7 +488,7 @@ TEST(command_rewrap, rewraps_a_bare_movie_and_reports_what_it_changed)
     // The copy is read from its input as it is written: over the input itself, it is still
     // the whole copy, and nothing is left beside it.
     ASSERT_EQ(run({"rewrap", "--initial-frames=2", in.string(), in.string()}).code,
-              mm::exit_success);
+              make_movie::exit_success);
     EXPECT_EQ(read_bytes(in), read_bytes(out));
     EXPECT_FALSE(fs::exists(in.string() + ".partial"));
 }
@@ -500,7 +500,7 @@ TEST(command_help, help_texts_exit_0)
                                                  {"help", "pattern"},
                                                  {"pattern", "--help"}}) {
         run_result r = run(args);
-        EXPECT_EQ(r.code, mm::exit_success);
+        EXPECT_EQ(r.code, make_movie::exit_success);
         EXPECT_NE(r.out.find("pattern"), std::string::npos);
         EXPECT_TRUE(r.err.empty());
     }
@@ -510,7 +510,7 @@ TEST(command_help, help_texts_exit_0)
 TEST(command_help, version_exits_0)
 {
     const run_result r = run({"--version"});
-    EXPECT_EQ(r.code, mm::exit_success);
+    EXPECT_EQ(r.code, make_movie::exit_success);
     EXPECT_EQ(r.out.rfind("make_movie ", 0), 0u) << r.out;
     EXPECT_EQ(r.out.find("unknown"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.back(), '\n');
@@ -521,7 +521,7 @@ TEST(command_pattern, unwritable_output_exits_1)
 {
     const fs::path out = scratch("missing") / "folder" / "movie.avi";
     run_result r = run({"pattern", "--frames=1", out.string()});
-    EXPECT_EQ(r.code, mm::exit_cannot_write);
+    EXPECT_EQ(r.code, make_movie::exit_cannot_write);
     EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
 }
 

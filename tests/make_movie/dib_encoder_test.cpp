@@ -1,10 +1,10 @@
 // Uncompressed frame layouts: bottom row first, rows padded to 4 bytes, pixel encodings.
 #include <gtest/gtest.h>
 
-#include "make_movie/dib.h"
+#include "avi_writer/dib.h"
 #include "riff_test_reader.h"
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 namespace {
 

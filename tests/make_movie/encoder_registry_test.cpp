@@ -2,12 +2,12 @@
 // depths it refuses, and the chunk type a movie can be given instead.
 #include <gtest/gtest.h>
 
-#include "make_movie/encoders/registry.h"
-#include "make_movie/movie_from_source.h"
-#include "make_movie/picture_frames.h"
-#include "make_movie/test_pattern.h"
+#include "avi_writer/encoders/registry.h"
+#include "avi_writer/movie_from_source.h"
+#include "avi_writer/picture_frames.h"
+#include "avi_writer/test_pattern.h"
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 namespace {
 

@@ -2,10 +2,10 @@
 // index, and the overrides and insertions that malformed test movies are made of.
 #include <gtest/gtest.h>
 
-#include "make_movie/movie.h"
+#include "avi_writer/movie.h"
 #include "riff_test_reader.h"
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 using riff_test::le16;
 using riff_test::le32;
 using riff_test::parsed_chunk;

@@ -4,15 +4,15 @@
 
 #include <cmath>
 
-#include "make_movie/dib.h"
-#include "make_movie/encoders/msvc.h"
-#include "make_movie/movie_from_source.h"
-#include "make_movie/picture_frames.h"
-#include "make_movie/test_pattern.h"
+#include "avi_writer/dib.h"
+#include "avi_writer/encoders/msvc.h"
+#include "avi_writer/movie_from_source.h"
+#include "avi_writer/picture_frames.h"
+#include "avi_writer/test_pattern.h"
 #include "reference_decoders.h"
 #include "test_pictures.h"
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 using reference::block_kind;
 
 namespace {

@@ -1,9 +1,9 @@
 // The fixed colour cube and the palette-change record.
 #include <gtest/gtest.h>
 
-#include "make_movie/palette.h"
+#include "avi_writer/palette.h"
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 namespace {
 

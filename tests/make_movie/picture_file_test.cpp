@@ -8,11 +8,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "make_movie/picture_file.h"
-#include "make_movie/picture_files.h"
+#include "avi_writer/picture_file.h"
+#include "avi_writer/picture_files.h"
 #include "test_files.h"
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 

@@ -8,15 +8,15 @@
 #include <filesystem>
 #include <numeric>
 
-#include "make_movie/dib.h"
-#include "make_movie/encoders/yvu9.h"
-#include "make_movie/movie.h"
-#include "make_movie/rewrap.h"
-#include "make_movie/sound.h"
+#include "avi_writer/dib.h"
+#include "avi_writer/encoders/yvu9.h"
+#include "avi_writer/movie.h"
+#include "avi_writer/rewrap/rewrap.h"
+#include "avi_writer/sound.h"
 #include "riff_test_reader.h"
 #include "test_files.h"
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 using riff_test::le16;
 using riff_test::le32;
 using riff_test::parsed_chunk;

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "make_movie/riff.h"
+#include "avi_writer/riff.h"
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 namespace {
 

@@ -2,13 +2,13 @@
 // and the exact bytes of small cases.
 #include <gtest/gtest.h>
 
-#include "make_movie/encoders/rle8.h"
-#include "make_movie/picture_frames.h"
-#include "make_movie/test_pattern.h"
+#include "avi_writer/encoders/rle8.h"
+#include "avi_writer/picture_frames.h"
+#include "avi_writer/test_pattern.h"
 #include "reference_decoders.h"
 #include "test_pictures.h"
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 namespace {
 

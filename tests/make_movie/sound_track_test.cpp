@@ -6,10 +6,10 @@
 #include <numeric>
 #include <set>
 
-#include "make_movie/sound.h"
+#include "avi_writer/sound.h"
 #include "riff_test_reader.h"
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 using riff_test::le32;
 
 namespace {

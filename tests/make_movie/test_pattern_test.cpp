@@ -1,13 +1,13 @@
 // The built-in test pattern and movies made from a frame source.
 #include <gtest/gtest.h>
 
-#include "make_movie/dib.h"
-#include "make_movie/encoders/uncompressed.h"
-#include "make_movie/movie_from_source.h"
-#include "make_movie/test_pattern.h"
+#include "avi_writer/dib.h"
+#include "avi_writer/encoders/uncompressed.h"
+#include "avi_writer/movie_from_source.h"
+#include "avi_writer/test_pattern.h"
 #include "riff_test_reader.h"
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 namespace {
 

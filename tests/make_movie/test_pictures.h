@@ -6,12 +6,12 @@
 #include <random>
 #include <vector>
 
-#include "make_movie/palette.h"
-#include "make_movie/picture.h"
+#include "avi_writer/palette.h"
+#include "avi_writer/picture.h"
 
 namespace test_pictures {
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 // A 256-entry palette of distinct colours, none of them close to another.
 inline mm::palette distinct_palette()

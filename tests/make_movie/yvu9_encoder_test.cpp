@@ -6,11 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "make_movie/encoders/yvu9.h"
-#include "make_movie/picture_frames.h"
+#include "avi_writer/encoders/yvu9.h"
+#include "avi_writer/picture_frames.h"
 #include "reference_decoders.h"
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 namespace {
 

@@ -19,7 +19,7 @@ class mutation_sweep : public testing::TestWithParam<sweep::codec_movie> {};
 TEST_P(mutation_sweep, every_damaged_movie_ends_with_its_own_ending_and_the_machine_as_found)
 {
     const sweep::codec_movie& which = GetParam();
-    const make_movie::bytes original = sweep::movie_for(which);
+    const avi_writer::bytes original = sweep::movie_for(which);
     const auto folder = scratch_folder(std::string("mutation-") + which.name);
 
     // The sweep starts from a movie that plays its frames and its sound.

@@ -7,7 +7,7 @@
 
 namespace sweep {
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "make_movie/bytes.h"
+#include "avi_writer/bytes.h"
 
 namespace sweep {
 
@@ -21,15 +21,15 @@ struct field {
 // Every chunk's and list's size, and the counts and sizes inside the headers (avih, strh,
 // the video and the audio strf) and the palette-change records, found by walking the RIFF
 // tree as written.
-std::vector<field> size_fields(const make_movie::bytes& movie);
+std::vector<field> size_fields(const avi_writer::bytes& movie);
 
 struct mutant {
-    make_movie::bytes movie;
+    avi_writer::bytes movie;
     std::string description;  // what was done, to reproduce a failure by hand
 };
 
 // One to three damages of the kinds above, chosen by the generator.
-mutant mutate(const make_movie::bytes& movie, const std::vector<field>& fields,
+mutant mutate(const avi_writer::bytes& movie, const std::vector<field>& fields,
               std::mt19937& random);
 
 }  // namespace sweep

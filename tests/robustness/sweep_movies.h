@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "make_movie/bytes.h"
+#include "avi_writer/bytes.h"
 
 namespace sweep {
 
@@ -24,6 +24,6 @@ const std::vector<codec_movie>& codec_movies();
 
 // A few frames of the test pattern and their sound, a few KB in all. An 8-bit movie changes
 // its palette once.
-make_movie::bytes movie_for(const codec_movie& which);
+avi_writer::bytes movie_for(const codec_movie& which);
 
 }  // namespace sweep

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "make_movie/bytes.h"
+#include "avi_writer/bytes.h"
 #include "sweep_run.h"
 #include "test_files.h"
 
@@ -17,7 +17,7 @@ class sweep_report {
 public:
     explicit sweep_report(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-    void add(const std::string& what, const make_movie::bytes& movie, const run_result& result)
+    void add(const std::string& what, const avi_writer::bytes& movie, const run_result& result)
     {
         ++runs_;
         longest_ms_ = std::max(longest_ms_, result.time_ms);

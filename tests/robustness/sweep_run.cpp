@@ -35,7 +35,7 @@ std::string expect_value(const std::map<std::string, std::string>& machine, cons
 
 }  // namespace
 
-run_result play_and_check(const make_movie::bytes& movie, const std::filesystem::path& folder)
+run_result play_and_check(const avi_writer::bytes& movie, const std::filesystem::path& folder)
 {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "make_movie/bytes.h"
+#include "avi_writer/bytes.h"
 
 namespace sweep {
 
@@ -20,6 +20,6 @@ struct run_result {
 };
 
 // Writes the movie into `folder` (which it reuses) and plays it.
-run_result play_and_check(const make_movie::bytes& movie, const std::filesystem::path& folder);
+run_result play_and_check(const avi_writer::bytes& movie, const std::filesystem::path& folder);
 
 }  // namespace sweep

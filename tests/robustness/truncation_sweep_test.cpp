@@ -11,9 +11,9 @@ namespace {
 // The offsets are shared out between this many test cases, which ctest runs in parallel.
 constexpr int shards = 8;
 
-const make_movie::bytes& movie_to_cut()
+const avi_writer::bytes& movie_to_cut()
 {
-    static const make_movie::bytes movie = sweep::movie_for({"msvc16", "msvc", 16});
+    static const avi_writer::bytes movie = sweep::movie_for({"msvc16", "msvc", 16});
     return movie;
 }
 
@@ -21,13 +21,13 @@ class truncation_sweep : public testing::TestWithParam<int> {};
 
 TEST_P(truncation_sweep, every_cut_ends_with_its_own_ending_and_the_machine_as_found)
 {
-    const make_movie::bytes& whole = movie_to_cut();
+    const avi_writer::bytes& whole = movie_to_cut();
     const size_t first = whole.size() * GetParam() / shards;
     const size_t last = whole.size() * (GetParam() + 1) / shards;
     const auto folder = scratch_folder("truncation-" + std::to_string(GetParam()));
     sweep::sweep_report report(folder);
     for (size_t cut = first; cut < last; ++cut) {
-        const make_movie::bytes movie(whole.begin(), whole.begin() + static_cast<long>(cut));
+        const avi_writer::bytes movie(whole.begin(), whole.begin() + static_cast<long>(cut));
         report.add("cut at " + std::to_string(cut), movie,
                    sweep::play_and_check(movie, folder / "run"));
     }

@@ -4,13 +4,13 @@
 
 #include "avi/headers.h"
 #include "avi/movie_state.h"
+#include "avi_writer/palette.h"
 #include "machine_fixture.h"
-#include "make_movie/palette.h"
 #include "video/screen.h"
 
 namespace {
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 std::array<uint8_t, 3> dac_entry(int i)
 {

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "command/subcommands.h"
-#include "make_movie/command.h"
+#include "make_movie/command/command.h"
 
 #ifdef TRELUMO_HAS_CONVERT
 extern "C" {
@@ -21,6 +21,8 @@ extern "C" {
 #endif
 
 namespace make_movie {
+
+using namespace avi_writer;
 
 namespace {
 

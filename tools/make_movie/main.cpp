@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "command/subcommands.h"
-#include "make_movie/command.h"
+#include "make_movie/command/command.h"
 
 namespace make_movie {
 subcommand convert_subcommand();

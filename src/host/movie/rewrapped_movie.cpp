@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "make_movie/input_file.h"
-#include "make_movie/rewrap_stream.h"
+#include "avi_writer/input_file.h"
+#include "avi_writer/rewrap/rewrap_stream.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ public:
                                                                   size_t count) {
               if (poll)
                   poll();
-              return make_movie::read_exactly(fd, offset, to, count);
+              return avi_writer::read_exactly(fd, offset, to, count);
           })
     {
     }
@@ -69,7 +69,7 @@ private:
 
     std::shared_ptr<file_descriptor> file_;
     bool ended_early_ = false;
-    make_movie::rewrap_stream copy_;
+    avi_writer::rewrap_stream copy_;
 };
 
 }  // namespace

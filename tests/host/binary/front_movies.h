@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <vector>
 
-#include "make_movie/dib.h"
-#include "make_movie/movie.h"
-#include "make_movie/palette.h"
-#include "make_movie/picture.h"
+#include "avi_writer/dib.h"
+#include "avi_writer/movie.h"
+#include "avi_writer/palette.h"
+#include "avi_writer/picture.h"
 
 namespace front_movies {
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 struct expected_screen {
     std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 200, 0);  // video memory

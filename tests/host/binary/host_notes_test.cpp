@@ -53,7 +53,7 @@ TEST_P(host_notes, appear_once_where_a_movie_plays_or_a_device_named_fails)
     const notes_case& c = GetParam();
     const std::filesystem::path folder = scratch_folder(std::string("notes-") + c.name);
     write_bytes(folder / "movie.avi",
-                make_movie::to_bytes(front_movies::picture_movie(32, 24, 2, 15, true).movie));
+                avi_writer::to_bytes(front_movies::picture_movie(32, 24, 2, 15, true).movie));
     std::vector<std::string> command{TRELUMO_BINARY, "--keys="};
     for (const std::string& argument : c.arguments)
         command.push_back(argument == "MOVIE" ? (folder / "movie.avi").string() : argument);

@@ -63,7 +63,7 @@ TEST_P(module_loading, maps_a_front_ends_libraries_only_when_it_is_opened)
     }
     const std::filesystem::path movie = folder / "movie.avi";
     write_bytes(movie,
-                make_movie::to_bytes(front_movies::picture_movie(64, 48, 4, 15, true).movie));
+                avi_writer::to_bytes(front_movies::picture_movie(64, 48, 4, 15, true).movie));
 
     // No desktop and SDL's disk audio driver, unless the case says otherwise.
     std::map<std::string, std::string> environment{

@@ -14,7 +14,7 @@ TEST(sound_device, plays_every_sound_byte_of_the_movie_in_order)
 {
     const front_movies::built_movie built = front_movies::picture_movie(64, 48, 30, 15, true);
     const std::filesystem::path folder = scratch_folder("sound-device");
-    write_bytes(folder / "movie.avi", make_movie::to_bytes(built.movie));
+    write_bytes(folder / "movie.avi", avi_writer::to_bytes(built.movie));
     const std::filesystem::path played_file = folder / "played.raw";
     background_process player(
         {TRELUMO_BINARY, "--video=none", "--audio=device", (folder / "movie.avi").string()},

@@ -50,7 +50,7 @@ TEST(terminal_shell, keeps_the_last_picture_on_the_normal_screen_with_the_key_un
         GTEST_SKIP() << "tmux is not installed";
     const std::filesystem::path folder = scratch_folder("terminal-shell");
     write_bytes(folder / "movie.avi",
-                make_movie::to_bytes(front_movies::picture_movie(160, 120, 4, 15, false).movie));
+                avi_writer::to_bytes(front_movies::picture_movie(160, 120, 4, 15, false).movie));
     std::ofstream(folder / "run.sh")
         << "echo before\n'" TRELUMO_BINARY "' --audio=none --video=terminal '"
         << (folder / "movie.avi").string() << "' -shell\n"

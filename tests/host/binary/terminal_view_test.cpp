@@ -85,7 +85,7 @@ TEST_P(terminal_view, draws_the_picture_in_the_alternate_screen_and_gives_the_te
     const std::filesystem::path folder = scratch_folder(std::string("terminal-") + c.name);
     write_bytes(
         folder / "movie.avi",
-        make_movie::to_bytes(front_movies::picture_movie(160, 120, c.frames, 15, false).movie));
+        avi_writer::to_bytes(front_movies::picture_movie(160, 120, c.frames, 15, false).movie));
     // Afterwards the script shows how the player ended, the terminal's settings, and that a
     // line typed there is echoed and read as a line.
     // The player starts with every signal at its default, as from a login shell, and a

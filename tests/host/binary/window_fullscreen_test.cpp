@@ -77,7 +77,7 @@ TEST_P(window_fullscreen, shows_the_whole_picture_without_a_window_manager)
     const std::map<std::string, std::string> environment{{"DISPLAY", display.name()}};
     const std::filesystem::path folder = scratch_folder(std::string("fullscreen-") + c.name);
     write_bytes(folder / "movie.avi",
-                make_movie::to_bytes(front_movies::picture_movie(160, 120, 4, 15, false).movie));
+                avi_writer::to_bytes(front_movies::picture_movie(160, 120, 4, 15, false).movie));
     std::vector<std::string> argv{TRELUMO_BINARY, "--video=window", "--audio=none"};
     argv.insert(argv.end(), c.host_options.begin(), c.host_options.end());
     argv.push_back((folder / "movie.avi").string());

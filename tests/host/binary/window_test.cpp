@@ -51,7 +51,7 @@ TEST(window, shows_the_last_picture_at_the_window_scale_until_a_key_ends_the_pro
 
     const front_movies::built_movie built = front_movies::picture_movie(160, 120, 4, 15, false);
     const std::filesystem::path folder = scratch_folder("window");
-    write_bytes(folder / "movie.avi", make_movie::to_bytes(built.movie));
+    write_bytes(folder / "movie.avi", avi_writer::to_bytes(built.movie));
     background_process player({TRELUMO_BINARY, "--video=window", "--audio=none", "--scale=3",
                                (folder / "movie.avi").string()},
                               environment, (folder / "stdout").string(),
@@ -102,7 +102,7 @@ TEST(window, the_close_button_at_the_final_wait_ends_cleanly_every_time)
     const std::map<std::string, std::string> environment{{"DISPLAY", display.name()}};
     const std::filesystem::path folder = scratch_folder("window-close");
     write_bytes(folder / "movie.avi",
-                make_movie::to_bytes(front_movies::picture_movie(160, 120, 2, 15, false).movie));
+                avi_writer::to_bytes(front_movies::picture_movie(160, 120, 2, 15, false).movie));
 
     for (int run = 0; run < 50; ++run) {
         SCOPED_TRACE(run);

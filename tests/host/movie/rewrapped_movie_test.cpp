@@ -11,16 +11,16 @@
 
 #include <sys/stat.h>
 
+#include "avi_writer/movie.h"
+#include "avi_writer/rewrap/rewrap.h"
 #include "host/movie/rewrapped_movie.h"
-#include "make_movie/movie.h"
-#include "make_movie/rewrap.h"
 #include "platform/pc/machine.h"
 #include "platform/platform.h"
 #include "test_files.h"
 
 namespace {
 
-namespace mm = make_movie;
+namespace mm = avi_writer;
 
 constexpr uint32_t period = 100000;
 

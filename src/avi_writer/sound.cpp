@@ -1,0 +1,226 @@
+#include "avi_writer/sound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace avi_writer {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+struct note {
+    double hertz;  // 0 for a rest
+    double beats;
+};
+
+// Eight bars in C major, a beat a quarter of a second.
+constexpr note melody[] = {
+    {659.26, 1},   {659.26, 1},   {698.46, 1}, {783.99, 1}, {783.99, 1}, {698.46, 1},
+    {659.26, 1},   {587.33, 1},   {523.25, 1}, {523.25, 1}, {587.33, 1}, {659.26, 1},
+    {659.26, 1.5}, {587.33, 0.5}, {587.33, 2}, {392.00, 1}, {523.25, 1}, {659.26, 1},
+    {783.99, 1},   {1046.50, 2},  {0, 1},      {523.25, 1},
+};
+constexpr double seconds_a_beat = 0.25;
+constexpr double attack_seconds = 0.008;
+// Peak deviation from the 80h midpoint, leaving room for the overtone.
+constexpr double loudness = 80;
+
+}  // namespace
+
+sound tones(double seconds, uint32_t samples_per_sec, uint16_t channels)
+{
+    if (samples_per_sec == 0)
+        throw std::invalid_argument("a sound needs a sample rate above 0");
+    if (channels != 1 && channels != 2)
+        throw std::invalid_argument("a sound has 1 or 2 channels, not " + std::to_string(channels));
+    sound out;
+    out.channels = channels;
+    out.samples_per_sec = samples_per_sec;
+    const size_t count = seconds > 0 ? size_t(std::llround(seconds * samples_per_sec)) : 0;
+    out.samples.reserve(count * channels);
+
+    double melody_seconds = 0;
+    for (const note& n : melody)
+        melody_seconds += n.beats * seconds_a_beat;
+    size_t note_number = 0;
+    double note_start = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double t = std::fmod(double(i) / samples_per_sec, melody_seconds);
+        if (t < note_start) {
+            note_number = 0;
+            note_start = 0;
+        }
+        while (note_number + 1 < std::size(melody) &&
+               t >= note_start + melody[note_number].beats * seconds_a_beat) {
+            note_start += melody[note_number].beats * seconds_a_beat;
+            ++note_number;
+        }
+        const note& n = melody[note_number];
+        const double into = t - note_start;
+        const double length = n.beats * seconds_a_beat;
+        double envelope = into < attack_seconds ? into / attack_seconds
+                                                : std::exp(-3.0 * (into - attack_seconds) / length);
+        // The last few milliseconds fade out, so no note ends in a click.
+        envelope *= std::min(1.0, (length - into) / attack_seconds);
+        const double wave = n.hertz > 0 ? std::sin(2 * pi * n.hertz * into) +
+                                              0.3 * std::sin(4 * pi * n.hertz * into)
+                                        : 0;
+        const long value = std::lround(128 + loudness * envelope * wave / 1.3);
+        const uint8_t sample = uint8_t(std::clamp(value, 0L, 255L));
+        for (uint16_t c = 0; c < channels; ++c)
+            out.samples.push_back(sample);
+    }
+    return out;
+}
+
+namespace {
+
+// Products of a frame count, a period and a rate go past 64 bits.
+using wide = unsigned __int128;
+
+uint64_t ceil_div(uint64_t a, uint64_t b) { return a / b + (a % b != 0); }
+
+}  // namespace
+
+uint64_t sound_cut::count() const
+{
+    const uint64_t align = channels ? channels : 1;
+    if (total_bytes == 0)
+        return 0;
+    if (chunk_bytes > 0)
+        return ceil_div(total_bytes, chunk_bytes);
+    if (micro_sec_per_frame == 0 || samples_per_sec == 0)
+        return ceil_div(total_bytes, align);
+    // The first k whose frames' time, exactly rounded, holds every sample frame.
+    const wide wanted = wide(ceil_div(total_bytes, align)) * 1000000;
+    const wide step = uint64_t(micro_sec_per_frame) * samples_per_sec;
+    if (wanted <= 500000 + step)
+        return 1;
+    return uint64_t((wanted - 500000 + step - 1) / step);
+}
+
+uint64_t sound_cut::start(uint64_t k) const
+{
+    const uint64_t align = channels ? channels : 1;
+    wide at = 0;
+    if (chunk_bytes > 0)
+        at = wide(k) * chunk_bytes;
+    else if (micro_sec_per_frame == 0 || samples_per_sec == 0)
+        at = wide(k) * align;
+    else  // Sample frames up to the end of the k-th frame: exactly rounded, so every sum is exact.
+        at = (wide(k) * micro_sec_per_frame * samples_per_sec + 500000) / 1000000 * align;
+    return at < total_bytes ? uint64_t(at) : total_bytes;
+}
+
+size_t sound_cut::largest() const
+{
+    const uint64_t align = channels ? channels : 1;
+    // No chunk holds more than the frame's time rounded up (or the given size): the search
+    // ends at the first that does, within a million chunks, the period's time being a whole
+    // number of microseconds.
+    uint64_t most = align;
+    if (chunk_bytes > 0)
+        most = chunk_bytes;
+    else if (micro_sec_per_frame != 0 && samples_per_sec != 0)
+        most = ceil_div(uint64_t(micro_sec_per_frame) * samples_per_sec, 1000000) * align;
+    size_t found = 0;
+    for (uint64_t k = 0, chunks = count(); k < chunks && found < most; ++k)
+        found = std::max(found, size(k));
+    return found;
+}
+
+std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels,
+                                      uint32_t samples_per_sec, uint32_t micro_sec_per_frame,
+                                      size_t chunk_bytes)
+{
+    const sound_cut cut{total_bytes, channels, samples_per_sec, micro_sec_per_frame, chunk_bytes};
+    std::vector<size_t> sizes(cut.count());
+    for (size_t k = 0; k < sizes.size(); ++k)
+        sizes[k] = cut.size(k);
+    return sizes;
+}
+
+uint32_t usual_initial_frames(uint32_t micro_sec_per_frame)
+{
+    if (micro_sec_per_frame == 0)
+        return 1;
+    const uint32_t frames = (750000 + micro_sec_per_frame / 2) / micro_sec_per_frame;
+    return frames ? frames : 1;
+}
+
+uint32_t fitting_initial_frames(uint32_t micro_sec_per_frame, uint32_t suggested_bytes)
+{
+    uint32_t frames = usual_initial_frames(micro_sec_per_frame);
+    while (frames > 1 && uint64_t(frames) * suggested_bytes >= player_half_bytes)
+        --frames;
+    return frames;
+}
+
+std::string lead_problem(uint32_t initial_frames, uint32_t suggested_bytes)
+{
+    const std::string chunks =
+        "sound chunks of up to " + std::to_string(suggested_bytes) + " bytes";
+    if (initial_frames == 0)
+        return "with no frames of sound ahead of the picture a player sets aside no room for the "
+               "sound and "
+               "plays the movie silent";
+    if (suggested_bytes >= player_half_bytes)
+        return chunks + " do not fit the " + std::to_string(player_half_bytes - 1) +
+               " bytes a player buffers at a time: it plays the movie silent";
+    // A half of the player's buffer holds the chunks that fit under 60000 bytes; a lead of
+    // more than that fills the second half too before the first has played, and the player
+    // waits for the card, the picture held back by as many frames as the lead is over.
+    const uint64_t lead = uint64_t(initial_frames) * suggested_bytes;
+    if (lead >= player_half_bytes)
+        return std::to_string(initial_frames) + " frames of " + chunks +
+               " ahead of the picture come to " + std::to_string(lead) + " bytes, more than the " +
+               std::to_string(player_half_bytes - 1) +
+               " a player buffers at a time: the player holds the picture back until the sound has "
+               "played, "
+               "and frames may be dropped";
+    return {};
+}
+
+uint32_t suggested_sound_buffer(const sound& track, uint32_t micro_sec_per_frame,
+                                size_t chunk_bytes)
+{
+    const size_t largest = sound_cut{track.samples.size(), track.channels, track.samples_per_sec,
+                                     micro_sec_per_frame, chunk_bytes}
+                               .largest();
+    return uint32_t(std::min<size_t>(largest + largest % 2, UINT32_MAX));
+}
+
+void add_sound(movie& m, const sound& track, const sound_layout& layout)
+{
+    if (track.channels == 0 || track.samples_per_sec == 0)
+        throw std::invalid_argument("a sound needs a channel count and a sample rate");
+    // A stream without chunks would tell a player to set aside buffers of no size.
+    if (track.samples.empty())
+        throw std::invalid_argument("the sound has no samples");
+    const unsigned number = unsigned(m.streams.size());
+    audio_format format;
+    format.channels = track.channels;
+    format.samples_per_sec = track.samples_per_sec;
+    format.bits_per_sample = 8;
+    format.initial_frames = layout.initial_frames;
+    m.streams.push_back(audio_stream(format));
+
+    const std::vector<size_t> sizes =
+        sound_chunk_sizes(track.samples.size(), track.channels, track.samples_per_sec,
+                          m.micro_sec_per_frame, layout.chunk_bytes);
+    const size_t lead = std::min<size_t>(layout.initial_frames, sizes.size());
+    m.records.insert(m.records.begin(), lead, record{});
+    size_t at = 0;
+    for (size_t k = 0; k < sizes.size(); ++k) {
+        if (k >= m.records.size())
+            m.records.emplace_back();
+        bytes body(track.samples.begin() + long(at), track.samples.begin() + long(at + sizes[k]));
+        at += sizes[k];
+        auto& chunks = m.records[k].chunks;
+        chunks.insert(chunks.begin(), data_chunk(number, "wb", std::move(body)));
+    }
+}
+
+}  // namespace avi_writer

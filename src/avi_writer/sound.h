@@ -1,0 +1,95 @@
+// Sound tracks: 8-bit unsigned PCM samples (silence is 80h), channels interleaved, cut
+// into the 'wb' chunks of an interleaved movie.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "avi_writer/bytes.h"
+#include "avi_writer/movie.h"
+
+namespace avi_writer {
+
+struct sound {
+    uint16_t channels = 1;
+    uint32_t samples_per_sec = 22050;
+    // One byte a sample, left before right in stereo.
+    bytes samples;
+
+    // Sample frames: one sample of every channel.
+    size_t frames() const { return channels ? samples.size() / channels : 0; }
+};
+
+// A few bars of a simple melody, repeated to fill the time: each note a tone with one
+// overtone, a quick attack and a decay, so the notes are heard apart. The same for every
+// call; in stereo both channels carry it. Throws std::invalid_argument for a rate of 0 or
+// a channel count other than 1 or 2.
+sound tones(double seconds, uint32_t samples_per_sec = 22050, uint16_t channels = 1);
+
+// An 8-bit PCM WAV file, mono or stereo (WAVE_FORMAT_PCM, or WAVE_FORMAT_EXTENSIBLE with the
+// PCM subformat). Throws std::invalid_argument, naming the file, for anything else.
+sound read_wav(const std::string& path);
+sound parse_wav(const bytes& data, const std::string& name);
+
+struct sound_layout {
+    // Frames' worth of sound the track runs ahead of the picture (the stream's
+    // dwInitialFrames): the track's first chunks, one a record, in records of their own
+    // ahead of the first video record, as interleaving writers of the time laid them out.
+    uint32_t initial_frames = 0;
+    // The bytes of every chunk; 0 for the sound of one frame's time, counted so that the
+    // chunks up to any frame hold its time's sound exactly rounded.
+    size_t chunk_bytes = 0;
+};
+
+// The chunks that carry total_bytes of sound, the last maybe short, each found on its own
+// so that none need be held. A period of 0 gives chunks of one sample frame when chunk_bytes
+// is 0.
+struct sound_cut {
+    size_t total_bytes = 0;
+    uint16_t channels = 1;
+    uint32_t samples_per_sec = 0;
+    uint32_t micro_sec_per_frame = 0;
+    // The bytes of every chunk; 0 for the sound of one frame's time (sound_layout's).
+    size_t chunk_bytes = 0;
+
+    uint64_t count() const;
+    // Where chunk k starts in the track; start(count()) is total_bytes.
+    uint64_t start(uint64_t k) const;
+    size_t size(uint64_t k) const { return size_t(start(k + 1) - start(k)); }
+    // The largest chunk's size, the pad byte not counted.
+    size_t largest() const;
+};
+
+// The sizes of the chunks, in bytes, that carry total_bytes of sound: sound_cut's.
+std::vector<size_t> sound_chunk_sizes(size_t total_bytes, uint16_t channels,
+                                      uint32_t samples_per_sec, uint32_t micro_sec_per_frame,
+                                      size_t chunk_bytes);
+
+// A player of the time gives each half of its sound double buffer under this many bytes of
+// chunks, in units of the stream's suggested buffer size, and starts the sound once the
+// initial frames' chunks, or a full half if fewer, are in.
+constexpr uint64_t player_half_bytes = 60000;
+
+// The frames in 0.75 s, at least 1: the usual lead of the sound over the picture.
+uint32_t usual_initial_frames(uint32_t micro_sec_per_frame);
+// The usual lead, made shorter (to 1 at least) until its chunks of up to suggested_bytes
+// fit one half of a player's buffer.
+uint32_t fitting_initial_frames(uint32_t micro_sec_per_frame, uint32_t suggested_bytes);
+// What a player does wrong with this lead and these chunks (plays silent, or starts the
+// sound late and drops frames), as a sentence; empty when it plays every frame with its
+// sound.
+std::string lead_problem(uint32_t initial_frames, uint32_t suggested_bytes);
+
+// The stream header's dwSuggestedBufferSize for the track laid out this way: its largest
+// chunk, pad byte included.
+uint32_t suggested_sound_buffer(const sound& track, uint32_t micro_sec_per_frame,
+                                size_t chunk_bytes);
+
+// Adds the sound as a new stream (after those the movie has): its first
+// layout.initial_frames chunks in records of their own ahead of the movie's records, then
+// one chunk opening each record; when the sound outlasts the records, records of sound
+// alone follow. Throws std::invalid_argument for a sound without samples.
+void add_sound(movie& m, const sound& track, const sound_layout& layout);
+
+}  // namespace avi_writer
