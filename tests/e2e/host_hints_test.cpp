@@ -145,6 +145,26 @@ TEST(host_hints, one_line_on_standard_error_only_when_it_applies)
     }
 }
 
+// The player refuses the main header's size; a stream format of another size does not change
+// what the hint names.
+TEST(host_hints, a_picture_too_large_is_named_by_the_size_the_player_refused)
+{
+    const std::string path =
+        write_movie("hint", edited([](mm::movie& m) {
+                        m.edit_avih = [](mm::main_header& h) { h.width = 400; };
+                    }))
+            .string();
+    const player_run run = run_headless({"--keys=enter", path, "-fast"});
+    EXPECT_EQ(run.exit_code, 5);
+    EXPECT_EQ(run.standard_output, "picture 400x16 does not fit the 320 x 200 screen ...");
+    EXPECT_EQ(run.standard_error.rfind("trelumo: '" + path +
+                                           "' has a picture of 400x16, larger than the 320 x 200 "
+                                           "screen",
+                                       0),
+              0u)
+        << run.standard_error;
+}
+
 TEST(host_hints, cannot_open_gives_the_systems_reason)
 {
     const std::filesystem::path folder = scratch_folder("cannot-open");

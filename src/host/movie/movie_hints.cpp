@@ -178,8 +178,11 @@ std::vector<std::string> movie_hints(const movie_look& look, const hint_context&
             return context.last_message.find(words) != std::string::npos;
         };
         if (said("does not fit the") && look.has_video_stream)
-            hints.push_back(movie + " has a picture of " + std::to_string(look.width) + "x" +
-                            std::to_string(std::abs(look.height)) + ", larger than the " +
+            // The main header's size in the 16 bits the player keeps, which it refused (the
+            // stream's format may say otherwise).
+            hints.push_back(movie + " has a picture of " +
+                            std::to_string(look.main_width & 0xFFFF) + "x" +
+                            std::to_string(look.main_height & 0xFFFF) + ", larger than the " +
                             std::to_string(screen_width) + " x " + std::to_string(screen_height) +
                             " screen" + tail.convert());
         else if (said("read_LIST failed") && !context.rewrapped &&

@@ -123,6 +123,8 @@ private:
             children(inner, [&](const char* id, uint32_t child) {
                 if (std::memcmp(id, "LIST", 4) == 0)
                     list(child);
+                else if (!movi && std::memcmp(id, "avih", 4) == 0)
+                    main_header(child);
                 else {
                     if (movi && is_video_chunk(id))
                         ++look_.video_outside_rec;
@@ -149,6 +151,22 @@ private:
                 skip(even(size) - 4);
             else
                 stopped_ = true;
+        }
+    }
+
+    // dwWidth and dwHeight stand at bytes 32 and 36 of the 56-byte main header.
+    void main_header(uint32_t size)
+    {
+        uint8_t body[40]{};
+        const size_t wanted = size < sizeof body ? size : sizeof body;
+        if (!read(body, wanted)) {
+            stopped_ = true;
+            return;
+        }
+        skip(even(size) - wanted);
+        if (wanted == sizeof body) {
+            look_.main_width = le32(body + 32);
+            look_.main_height = le32(body + 36);
         }
     }
 

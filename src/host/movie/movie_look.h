@@ -19,6 +19,9 @@ struct movie_look {
     uint64_t video_outside_rec = 0;  // video chunks standing directly in 'movi', passed over
     // The two type characters of the first video chunk in a 'rec ' list.
     std::string first_video_type;
+    // The main header's picture size, which the player centres and holds against the screen.
+    uint32_t main_width = 0;
+    uint32_t main_height = 0;
     // The last video stream's header and format, as the player keeps them.
     bool has_video_stream = false;
     std::array<uint8_t, 4> handler{};
