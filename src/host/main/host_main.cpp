@@ -1,6 +1,7 @@
 #include "host/main/host_main.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,13 +79,14 @@ std::string with_host_options_first(int argc, char** argv, int first)
 
 int host_main(int argc, char** argv, program_entry entry)
 {
-    const host_parse parsed = parse_host_options(argc, argv);
-    if (!parsed.error.empty()) {
-        host_note(parsed.error);
+    std::string error;
+    const std::optional<host_options> parsed = parse_host_options(argc, argv, &error);
+    if (!parsed) {
+        host_note(error);
         std::fprintf(stderr, "Try 'trelumo --help' for more information.\n");
         return 2;
     }
-    const host_options& options = parsed.options;
+    const host_options& options = *parsed;
     if (options.version) {
         std::printf("trelumo %s\n", TRELUMO_VERSION);
         return 0;

@@ -112,33 +112,34 @@ host_session& the_session()
 bool host_session::open_served_movie(const host_options& options, const std::string& movie,
                                      machine_config* config)
 {
+    std::string refusal;
     if (options.rewrap) {
-        rewrap_opening opening = open_rewrapped(movie, escape_hatch_check);
-        if (!opening.refusal.empty()) {
-            host_note(opening.refusal);
+        std::optional<rewrap_opening> opening = open_rewrapped(movie, &refusal, escape_hatch_check);
+        if (!opening) {
+            host_note(refusal);
             if (convert_can_open(movie))
                 host_note("play it with: trelumo --convert " + shell_word(movie));
             return false;
         }
-        for (const std::string& warning : opening.warnings)
+        for (const std::string& warning : opening->warnings)
             host_note("'" + movie + "': " + warning);
-        if (opening.source)
-            config->served = served_movie{movie, std::move(opening.source)};
+        if (opening->source)
+            config->served = served_movie{movie, std::move(opening->source)};
     }
     if (options.convert) {
         convert_request request;
         request.sound_rate = options.sound_rate.value_or(22050);
         request.audio_stream = options.audio_stream;
-        convert_opening opening = open_converted(movie, request);
-        if (!opening.source) {
-            host_note(opening.refusal);
+        std::optional<convert_opening> opening = open_converted(movie, request, &refusal);
+        if (!opening) {
+            host_note(refusal);
             return false;
         }
-        if (!opening.note.empty())
-            host_note("'" + movie + "': " + opening.note);
-        converted = opening.source;
+        if (!opening->note.empty())
+            host_note("'" + movie + "': " + opening->note);
+        converted = opening->source;
         converted_name = movie;
-        config->served = served_movie{movie, std::move(opening.source)};
+        config->served = served_movie{movie, std::move(opening->source)};
     }
     return true;
 }
@@ -213,16 +214,12 @@ void host_session::shut_down(int exit_code)
     screen->shut_down();
     terminal_restore();
     finish_on_the_terminal(exit_code, hints);
-    if (converted)
-        if (const std::string failure = converted->failure(); !failure.empty())
-            host_note("'" + converted_name + "': " + failure);
+    if (std::string why; converted && converted->ended_early(&why))
+        host_note("'" + converted_name + "': " + why);
     if (!reordered.empty())
         host_note("host options go before the movie: " + reordered);
-    if (recording) {
-        recording->finish(exit_code);
-        // A recording not written whole fails the run, whatever the program's own code
-        // (machine.txt keeps that one). The other shutdown steps have run.
-        if (recording->failed())
-            process_exit(3);
-    }
+    // A recording not written whole fails the run, whatever the program's own code
+    // (machine.txt keeps that one). The other shutdown steps have run.
+    if (recording && !recording->finish(exit_code))
+        process_exit(3);
 }
