@@ -91,12 +91,13 @@ std::optional<std::string> refused_in_page(const host_options& options)
 
 int main(int argc, char** argv)
 {
-    const host_parse parsed = parse_host_options(argc, argv);
-    if (!parsed.error.empty()) {
-        note(parsed.error);
+    std::string error;
+    const std::optional<host_options> parsed = parse_host_options(argc, argv, &error);
+    if (!parsed) {
+        note(error);
         end_run(2);
     }
-    const host_options& options = parsed.options;
+    const host_options& options = *parsed;
     if (const std::optional<std::string> refusal = refused_in_page(options)) {
         note(*refusal);
         end_run(2);

@@ -15,24 +15,30 @@ std::string last_load_error()
     return text != nullptr ? text : "unknown error";
 }
 
-// Empty when the module was built with this player's interface; else why it cannot be
+// Whether the module was built with this player's interface; false with why it cannot be
 // used.
-std::string abi_mismatch(const module_abi* theirs)
+bool abi_matches(const module_abi* theirs, std::string* reason)
 {
-    if (theirs == nullptr)
-        return "reports no module interface";
-    if (theirs->version != TRELUMO_MODULE_ABI_VERSION)
-        return "belongs to another version of the player (module interface " +
-               std::to_string(theirs->version) + ", this player's is " +
-               std::to_string(TRELUMO_MODULE_ABI_VERSION) + ")";
+    if (theirs == nullptr) {
+        *reason = "reports no module interface";
+        return false;
+    }
+    if (theirs->version != TRELUMO_MODULE_ABI_VERSION) {
+        *reason = "belongs to another version of the player (module interface " +
+                  std::to_string(theirs->version) + ", this player's is " +
+                  std::to_string(TRELUMO_MODULE_ABI_VERSION) + ")";
+        return false;
+    }
     const module_abi ours = TRELUMO_MODULE_ABI_OF_THIS_BUILD;
     if (theirs->host_size != ours.host_size ||
         theirs->window_settings_size != ours.window_settings_size ||
         theirs->front_end_size != ours.front_end_size ||
-        theirs->audio_device_size != ours.audio_device_size)
-        return "belongs to another build of the player (module interface " +
-               std::to_string(theirs->version) + " with tables of other sizes)";
-    return {};
+        theirs->audio_device_size != ours.audio_device_size) {
+        *reason = "belongs to another build of the player (module interface " +
+                  std::to_string(theirs->version) + " with tables of other sizes)";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -74,8 +80,7 @@ std::optional<player_module> load_player_module(const std::filesystem::path& fol
         dlclose(handle);
         return std::nullopt;
     }
-    const std::string mismatch = abi_mismatch(abi_of());
-    if (!mismatch.empty()) {
+    if (std::string mismatch; !abi_matches(abi_of(), &mismatch)) {
         *reason = path.string() + " " + mismatch;
         dlclose(handle);
         return std::nullopt;

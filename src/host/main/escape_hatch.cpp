@@ -4,7 +4,6 @@
 #include <csignal>
 
 #include "host/main/ending_signals.h"
-#include "host/main/host_keys.h"
 #include "host/terminal/terminal_state.h"
 #include "platform/platform.h"
 
@@ -12,8 +11,6 @@ namespace {
 
 // Two break keys this close together are the user insisting.
 constexpr long long break_pair_ms = 1000;
-// How often the devices are looked at for keys between the program's own requests.
-constexpr long long key_look_interval_ms = 20;
 constexpr int ctrl_c_exit = 128 + SIGINT;
 
 volatile sig_atomic_t pending_signal = 0;
@@ -70,15 +67,4 @@ void escape_hatch_break_key()
     }
     had_break_key = true;
     last_break_key_ms = now;
-}
-
-void escape_hatch_watch::poll()
-{
-    escape_hatch_check();
-    const long long now = now_ms();
-    if (now < next_look_ms_)
-        return;
-    next_look_ms_ = now + key_look_interval_ms;
-    if (keys_ != nullptr)
-        keys_->watch();
 }

@@ -8,8 +8,6 @@
 
 #include "platform/pc/machine.h"
 
-class host_key_source;
-
 // Takes over SIGINT, SIGTERM and SIGHUP. A second signal before the first has been acted
 // on, or one during the shutdown, ends the process at once by the signal, with the terminal
 // put back and the partial files removed (end_by_signal).
@@ -21,14 +19,10 @@ void escape_hatch_check();
 // A Ctrl-C or Ctrl-Break the user typed (in the terminal or the window) has just been read.
 void escape_hatch_break_key();
 
-// At the machine's poll points: acts on a signal, and has the key source look at its
-// devices now and then, so that the keys the user types reach the hatch.
+// At the machine's poll points: acts on a signal. The keys the user types reach the hatch
+// as the host's key source reads them (host_keys.h), which looks at its devices at poll
+// points too.
 class escape_hatch_watch : public machine_observer {
 public:
-    explicit escape_hatch_watch(host_key_source* keys) : keys_(keys) {}
-    void poll() override;
-
-private:
-    host_key_source* keys_;
-    long long next_look_ms_ = 0;
+    void poll() override { escape_hatch_check(); }
 };

@@ -8,6 +8,8 @@
 
 namespace {
 
+// How often the devices are looked at for keys between the program's own requests.
+constexpr std::chrono::milliseconds key_look_interval{20};
 // How long a key wait sleeps on the window before it looks at the terminal again.
 constexpr int window_wait_with_terminal_ms = 40;
 // The longest a key wait sleeps before it looks whether a signal asks the run to end.
@@ -57,6 +59,15 @@ void host_key_source::watch()
     if (terminal_.is_terminal())
         while (std::optional<key_press> key = terminal_key(0))
             hold(*key);
+}
+
+void host_key_source::poll()
+{
+    const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    if (now < next_look_)
+        return;
+    next_look_ = now + key_look_interval;
+    watch();
 }
 
 std::optional<key_press> host_key_source::ready_key(const key_moment&)

@@ -19,10 +19,13 @@ public:
     {
         return table_.read_at(table_.self, offset, to, count);
     }
-    std::string failure() const override
+    bool ended_early(std::string* why) const override
     {
-        module_reason why{};
-        return table_.failure(table_.self, &why) ? why.text : "";
+        module_reason reason{};
+        if (!table_.failure(table_.self, &reason))
+            return false;
+        *why = reason.text;
+        return true;
     }
 
 private:
@@ -31,16 +34,16 @@ private:
 
 }  // namespace
 
-convert_opening open_converted(const std::string& path, const convert_request& request)
+std::optional<convert_opening> open_converted(const std::string& path,
+                                              const convert_request& request, std::string* refusal)
 {
-    convert_opening opening;
     const std::string shown = "'" + path + "'";
     std::string reason;
     const auto open = reinterpret_cast<decltype(&trelumo_open_converted_movie)>(
         module_entry_point(TRELUMO_CONVERT_MODULE_FILE, "trelumo_open_converted_movie", &reason));
     if (open == nullptr) {
-        opening.refusal = "--convert cannot be used: " + reason;
-        return opening;
+        *refusal = "--convert cannot be used: " + reason;
+        return std::nullopt;
     }
     convert_settings settings{};
     settings.sound_rate = request.sound_rate;
@@ -49,9 +52,10 @@ convert_opening open_converted(const std::string& path, const convert_request& r
     converted_movie_table table{};
     module_reason why{};
     if (!open(path.c_str(), &settings, sizeof settings, &table, sizeof table, &why)) {
-        opening.refusal = "--convert cannot play " + shown + ": " + why.text;
-        return opening;
+        *refusal = "--convert cannot play " + shown + ": " + why.text;
+        return std::nullopt;
     }
+    convert_opening opening;
     opening.source = std::make_shared<module_converted_source>(table);
     if (module_reason note{}; table.opening_note(table.self, &note))
         opening.note = note.text;
@@ -71,13 +75,14 @@ bool convert_can_open(const std::string& path)
 
 bool convert_can_open(const std::string&) { return false; }
 
-convert_opening open_converted(const std::string&, const convert_request&)
+std::optional<convert_opening> open_converted(const std::string&, const convert_request&,
+                                              std::string* refusal)
 {
-    return {nullptr,
-            "--convert is not built in: this player was built without FFmpeg's "
-            "development packages (libavformat-dev, libavcodec-dev, libavfilter-dev, "
-            "libswscale-dev, libswresample-dev)",
-            {}};
+    *refusal =
+        "--convert is not built in: this player was built without FFmpeg's "
+        "development packages (libavformat-dev, libavcodec-dev, libavfilter-dev, "
+        "libswscale-dev, libswresample-dev)";
+    return std::nullopt;
 }
 
 #endif

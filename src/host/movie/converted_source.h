@@ -19,19 +19,20 @@ struct convert_request {
 class converted_source;
 
 struct convert_opening {
-    std::shared_ptr<converted_source> source;  // none when refused
-    std::string refusal;                       // why; empty otherwise
-    std::string note;                          // what the conversion leaves out, if anything
+    std::shared_ptr<converted_source> source;
+    std::string note;  // what the conversion leaves out, if anything
 };
 
 class converted_source : public movie_source {
 public:
     ~converted_source() override = default;
-    // Why the movie ended before its end, when it did; empty otherwise.
-    virtual std::string failure() const = 0;
+    // Whether the movie ended before its end, with the reason in `why` when it did.
+    virtual bool ended_early(std::string* why) const = 0;
 };
 
-convert_opening open_converted(const std::string& path, const convert_request& request);
+// Nothing, with the reason in `refusal`, when the movie cannot be converted.
+std::optional<convert_opening> open_converted(const std::string& path,
+                                              const convert_request& request, std::string* refusal);
 
 // Whether --convert can begin on the movie (FFmpeg opens it and decodes its picture),
 // asked of the module without converting anything; false too when it is not built in.

@@ -74,7 +74,8 @@ private:
 
 }  // namespace
 
-rewrap_opening open_rewrapped(const std::string& path, std::function<void()> poll)
+std::optional<rewrap_opening> open_rewrapped(const std::string& path, std::string* refusal,
+                                             std::function<void()> poll)
 {
     rewrap_opening opening;
     const std::string shown = "'" + path + "'";
@@ -85,11 +86,12 @@ rewrap_opening open_rewrapped(const std::string& path, std::function<void()> pol
     if (file->get() < 0 || fstat(file->get(), &status) != 0 || S_ISDIR(status.st_mode))
         return opening;
     if (!S_ISREG(status.st_mode)) {
-        opening.refusal = "--rewrap reads the movie where its chunks lie, and " + shown +
-                          " is not a file it can seek in (a pipe or a device)";
-        return opening;
+        *refusal = "--rewrap reads the movie where its chunks lie, and " + shown +
+                   " is not a file it can seek in (a pipe or a device)";
+        return std::nullopt;
     }
     fcntl(file->get(), F_SETFL, fcntl(file->get(), F_GETFL) & ~O_NONBLOCK);
+    // The rewrap library's exceptions end here: the host sees a refusal.
     try {
         auto source = std::make_shared<rewrapped_source>(
             file, static_cast<uint64_t>(status.st_size), std::move(poll));
@@ -98,12 +100,15 @@ rewrap_opening open_rewrapped(const std::string& path, std::function<void()> pol
                 opening.warnings.push_back(note.substr(9));
         opening.source = std::move(source);
     } catch (const std::invalid_argument& refused) {
-        opening.refusal = "--rewrap cannot play " + shown + ": " + refused.what();
+        *refusal = "--rewrap cannot play " + shown + ": " + refused.what();
+        return std::nullopt;
     } catch (const std::bad_alloc&) {
-        opening.refusal =
+        *refusal =
             "--rewrap cannot play " + shown + ": there is not enough memory to plan its copy";
+        return std::nullopt;
     } catch (const std::runtime_error& failed) {
-        opening.refusal = "--rewrap cannot read " + shown + ": " + failed.what();
+        *refusal = "--rewrap cannot read " + shown + ": " + failed.what();
+        return std::nullopt;
     }
     return opening;
 }

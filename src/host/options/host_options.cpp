@@ -39,6 +39,12 @@ constexpr long_options::option option_table[] = {
     {"version", takes::nothing},
 };
 
+bool refuse(std::string* error, std::string reason)
+{
+    *error = std::move(reason);
+    return false;
+}
+
 bool ends_in_avi(std::string_view path)
 {
     if (path.size() < 4)
@@ -51,42 +57,43 @@ bool ends_in_avi(std::string_view path)
 
 // The recording's folder; a movie's name in its place is the usual slip (the folder
 // forgotten), which must not turn into a folder of that name.
-std::string check_record_folder(std::string_view value)
+bool check_record_folder(std::string_view value, std::string* error)
 {
     const std::string shown = "'--record=" + std::string(value) + "'";
     if (value.empty())
-        return "'--record' needs a directory: --record=DIR";
+        return refuse(error, "'--record' needs a directory: --record=DIR");
     if (ends_in_avi(value))
-        return shown +
-               ": a directory for the recording is wanted, not a movie (--record=DIR MOVIE)";
-    std::error_code error;
-    if (std::filesystem::is_regular_file(std::filesystem::path(value), error))
-        return shown + ": is a file, not a directory";
-    return {};
+        return refuse(
+            error,
+            shown + ": a directory for the recording is wanted, not a movie (--record=DIR MOVIE)");
+    std::error_code status;
+    if (std::filesystem::is_regular_file(std::filesystem::path(value), status))
+        return refuse(error, shown + ": is a file, not a directory");
+    return true;
 }
 
-// The message for a word the option reader refused.
-std::string refusal(const long_options::result& parsed)
+// False with the message when the option reader refused a word.
+bool accepted(const long_options::result& parsed, std::string* error)
 {
     const std::string name(parsed.name);
     switch (parsed.error) {
     case long_options::fault::unknown:
-        return "unknown option '" + std::string(parsed.word) + "'";
+        return refuse(error, "unknown option '" + std::string(parsed.word) + "'");
     case long_options::fault::takes_no_value:
-        return "'--" + name + "' takes no value";
+        return refuse(error, "'--" + name + "' takes no value");
     case long_options::fault::value_after_equals_only:  // --record's folder, the only such value
-        return "'--" + name + "' takes its value after '=' only: --" + name + "=DIR";
+        return refuse(error, "'--" + name + "' takes its value after '=' only: --" + name + "=DIR");
     case long_options::fault::needs_value:
-        return "'--" + name + "' needs a value";
+        return refuse(error, "'--" + name + "' needs a value");
     case long_options::fault::single_dash:  // a word of one dash is the player's
     case long_options::fault::none:
         break;
     }
-    return {};
+    return true;
 }
 
-// Applies one option with its value; the reason when the value is not valid.
-std::string apply(host_options& o, std::string_view name, std::string_view value)
+// Applies one option with its value; false with the reason when the value is not valid.
+bool apply(host_options& o, std::string_view name, std::string_view value, std::string* error)
 {
     const std::string shown = "--" + std::string(name) + "=" + std::string(value);
     if (name == "video") {
@@ -97,31 +104,31 @@ std::string apply(host_options& o, std::string_view name, std::string_view value
         else if (value == "none")
             o.video = video_choice::none;
         else
-            return "'" + shown + "': want window, terminal or none";
+            return refuse(error, "'" + shown + "': want window, terminal or none");
     } else if (name == "audio") {
         if (value == "device")
             o.audio = audio_choice::device;
         else if (value == "none")
             o.audio = audio_choice::none;
         else
-            return "'" + shown + "': want device or none";
+            return refuse(error, "'" + shown + "': want device or none");
     } else if (name == "card") {
         if (value == "none") {
             o.card.reset();
-            return {};
+            return true;
         }
         std::string reason;
         o.card = parse_card_settings(value, &reason);
         if (!o.card)
-            return "'" + shown + "': " + reason;
+            return refuse(error, "'" + shown + "': " + reason);
     } else if (name == "cdrom") {
         const char letter = value.size() == 1 ? static_cast<char>(value[0] & ~0x20) : 0;
         if (letter < 'A' || letter > 'Z')
-            return "'" + shown + "': want one drive letter";
+            return refuse(error, "'" + shown + "': want one drive letter");
         o.cdrom_drive = letter;
     } else if (name == "record") {
-        if (std::string problem = check_record_folder(value); !problem.empty())
-            return problem;
+        if (!check_record_folder(value, error))
+            return false;
         o.record_dir = std::string(value);
     } else if (name == "rewrap") {
         o.rewrap = true;
@@ -130,7 +137,7 @@ std::string apply(host_options& o, std::string_view name, std::string_view value
     } else if (name == "audio-stream") {
         uint64_t number = 0;
         if (!parse_decimal(value, max_audio_stream, &number))
-            return "'" + shown + "': want an audio stream's number, counted from 0";
+            return refuse(error, "'" + shown + "': want an audio stream's number, counted from 0");
         o.audio_stream = static_cast<int>(number);
     } else if (name == "sound-rate") {
         if (value == "22050")
@@ -138,28 +145,30 @@ std::string apply(host_options& o, std::string_view name, std::string_view value
         else if (value == "11025")
             o.sound_rate = 11025;
         else
-            return "'" + shown + "': want 22050 or 11025";
+            return refuse(error, "'" + shown + "': want 22050 or 11025");
     } else if (name == "time") {
         if (value == "real")
             o.time = time_source::real;
         else if (value == "simulated")
             o.time = time_source::simulated;
         else
-            return "'" + shown + "': want real or simulated";
+            return refuse(error, "'" + shown + "': want real or simulated");
     } else if (name == "drive-rate") {
         uint64_t rate = 0;
         if (!parse_decimal(value, max_drive_rate_kib, &rate))
-            return "'" + shown + "': want KiB a second, 0 to " + std::to_string(max_drive_rate_kib);
+            return refuse(error, "'" + shown + "': want KiB a second, 0 to " +
+                                     std::to_string(max_drive_rate_kib));
         o.drive_rate_kib = static_cast<uint32_t>(rate);
     } else if (name == "keys") {
         key_script_parse script = parse_key_script(value);
         if (!script.error.empty())
-            return "'" + shown + "': " + script.error;
+            return refuse(error, "'" + shown + "': " + script.error);
         o.keys = std::move(script.keys);
     } else if (name == "scale") {
         uint64_t scale = 0;
         if (!parse_decimal(value, max_scale, &scale) || scale == 0)
-            return "'" + shown + "': want a whole number from 1 to " + std::to_string(max_scale);
+            return refuse(error, "'" + shown + "': want a whole number from 1 to " +
+                                     std::to_string(max_scale));
         o.scale = static_cast<int>(scale);
     } else if (name == "fullscreen") {
         o.fullscreen = true;
@@ -168,24 +177,27 @@ std::string apply(host_options& o, std::string_view name, std::string_view value
     } else if (name == "version") {
         o.version = true;
     }
-    return {};
+    return true;
 }
 
-std::string check_combination(const host_options& o)
+bool check_combination(const host_options& o, std::string* error)
 {
     if (o.convert && o.rewrap)
-        return "'--convert' and '--rewrap' are two ways to play a movie: give one";
+        return refuse(error, "'--convert' and '--rewrap' are two ways to play a movie: give one");
     if (!o.convert && o.audio_stream)
-        return "'--audio-stream' chooses the sound of a conversion: it needs --convert";
+        return refuse(error,
+                      "'--audio-stream' chooses the sound of a conversion: it needs --convert");
     if (!o.convert && o.sound_rate)
-        return "'--sound-rate' sets the sound of a conversion: it needs --convert";
+        return refuse(error, "'--sound-rate' sets the sound of a conversion: it needs --convert");
     if (o.drive_rate_kib && effective_time(o) != time_source::simulated)
-        return "'--drive-rate' needs simulated time (--time=simulated or --record)";
+        return refuse(error, "'--drive-rate' needs simulated time (--time=simulated or --record)");
     if (o.record_dir && (o.video == video_choice::window || o.video == video_choice::terminal))
-        return "'--record' shows nothing: it cannot be combined with a --video other than none";
+        return refuse(
+            error,
+            "'--record' shows nothing: it cannot be combined with a --video other than none");
     if (o.record_dir && o.audio == audio_choice::device)
-        return "'--record' plays nothing: it cannot be combined with --audio=device";
-    return {};
+        return refuse(error, "'--record' plays nothing: it cannot be combined with --audio=device");
+    return true;
 }
 
 }  // namespace
@@ -197,26 +209,27 @@ time_source effective_time(const host_options& options)
     return options.record_dir ? time_source::simulated : time_source::real;
 }
 
-host_parse parse_host_options(int argc, const char* const* argv)
+std::optional<host_options> parse_host_options(int argc, const char* const* argv,
+                                               std::string* error)
 {
-    host_parse result;
-    host_options& o = result.options;
+    host_options o;
     std::vector<std::string_view> words;
     for (int i = 1; i < argc; ++i)
         words.emplace_back(argv[i]);
     const long_options::result parsed =
         long_options::parse(words, option_table, long_options::operands::last);
     for (const long_options::use& use : parsed.uses) {
-        result.error = apply(o, option_table[use.option].name, use.value);
-        if (!result.error.empty() || o.help || o.version)
-            return result;
+        if (!apply(o, option_table[use.option].name, use.value, error))
+            return std::nullopt;
+        if (o.help || o.version)
+            return o;
     }
-    result.error = refusal(parsed);
-    if (!result.error.empty())
-        return result;
+    if (!accepted(parsed, error))
+        return std::nullopt;
     o.program_first = 1 + static_cast<int>(words.size() - parsed.operands.size());
-    result.error = check_combination(o);
-    return result;
+    if (!check_combination(o, error))
+        return std::nullopt;
+    return o;
 }
 
 bool spelled_like_host_option(std::string_view word)

@@ -39,12 +39,9 @@ struct host_options {
     int program_first = 0;
 };
 
-struct host_parse {
-    host_options options;
-    std::string error;  // empty when the command line is good
-};
-
-host_parse parse_host_options(int argc, const char* const* argv);
+// Nothing, with the message in `error`, when the command line is not good.
+std::optional<host_options> parse_host_options(int argc, const char* const* argv,
+                                               std::string* error);
 
 // Whether a word is spelled like one of the host's options ("--rewrap", "--record=DIR"): a
 // slip when it stands after the movie, where the words are the player's.

@@ -113,7 +113,7 @@ void recorder::capture(uint64_t index)
         report_capture_failure((dir_ / "screens.tsv").string(), std::strerror(errno));
 }
 
-void recorder::finish(int exit_code)
+bool recorder::finish(int exit_code)
 {
     std::fflush(screens_);
     std::string error;
@@ -123,4 +123,5 @@ void recorder::finish(int exit_code)
     if (!write_whole_file(lock_->entry("machine.txt"),
                           format_machine_report(machine_report_now(), exit_code), &error))
         report_failure(path.string(), error);
+    return !failed_;
 }

@@ -22,10 +22,9 @@ public:
     void capture(uint64_t index) override;
     // Where the card's output goes to become audio.wav: the machine's audio sink.
     audio_sink* audio() { return &audio_; }
-    // Finishes audio.wav and writes machine.txt.
-    void finish(int exit_code);
-    // Whether a file of the recording could not be written (each is reported once).
-    bool failed() const { return failed_; }
+    // Finishes audio.wav and writes machine.txt; false when a file of the recording could
+    // not be written, at any time of the run (each is reported on stderr as it fails, once).
+    bool finish(int exit_code);
 
 private:
     recorder(std::filesystem::path dir, std::unique_ptr<record_folder_lock> lock,

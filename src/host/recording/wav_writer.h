@@ -24,8 +24,8 @@ public:
     wav_writer(const wav_writer&) = delete;
     wav_writer& operator=(const wav_writer&) = delete;
 
-    // False once a write has failed or the data would pass what the format can hold; the
-    // reason is in error() and the file keeps what came before.
+    // False once a write has failed or the data would pass what the format can hold; finish
+    // gives the reason, and the file keeps what came before.
     bool append(const uint8_t* bytes, uint64_t count);
     bool append_repeated(uint8_t value, uint64_t count);
     // Pads, patches the sizes, closes and moves the file into place.
@@ -34,7 +34,6 @@ public:
     uint64_t data_bytes() const { return data_bytes_; }
     uint32_t sample_rate() const { return sample_rate_; }
     int channels() const { return channels_; }
-    const std::string& error() const { return error_; }
 
 private:
     wav_writer(folder_entry target, folder_entry partial, std::FILE* file, uint32_t sample_rate,

@@ -176,13 +176,14 @@ TEST(rewrapped_movie, serves_make_movie_rewraps_file_byte_for_byte)
         const mm::bytes expected = mm::rewrap(input).file;
         const std::filesystem::path path = scratch_folder("rewrapped") / "Movie.avi";
         write_bytes(path, input);
-        rewrap_opening opening = open_rewrapped(path.string());
-        ASSERT_EQ(opening.refusal, "");
-        ASSERT_NE(opening.source, nullptr);
-        ASSERT_EQ(opening.source->size(), expected.size());
+        std::string refusal;
+        std::optional<rewrap_opening> opening = open_rewrapped(path.string(), &refusal);
+        ASSERT_TRUE(opening) << refusal;
+        ASSERT_NE(opening->source, nullptr);
+        ASSERT_EQ(opening->source->size(), expected.size());
         machine_config config;
         config.key_script.emplace();
-        config.served = served_movie{path.string(), opening.source};
+        config.served = served_movie{path.string(), opening->source};
         machine_boot(config);
         for (uint32_t seed : {0u, 1u, 2u, 3u})
             read_like_the_program(path.string(), expected, seed);
@@ -209,11 +210,13 @@ TEST(rewrapped_movie, serves_ffmpegs_files_as_make_movie_rewrap_writes_them)
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const mm::bytes input = read_bytes(path);
         const mm::bytes expected = mm::rewrap(input).file;
-        rewrap_opening opening = open_rewrapped(path.string());
-        ASSERT_NE(opening.source, nullptr) << opening.refusal;
+        std::string refusal;
+        std::optional<rewrap_opening> opening = open_rewrapped(path.string(), &refusal);
+        ASSERT_TRUE(opening) << refusal;
+        ASSERT_NE(opening->source, nullptr);
         machine_config config;
         config.key_script.emplace();
-        config.served = served_movie{path.string(), opening.source};
+        config.served = served_movie{path.string(), opening->source};
         machine_boot(config);
         read_like_the_program(path.string(), expected, 0);
         read_like_the_program(path.string(), expected, 5);
@@ -228,17 +231,19 @@ TEST(rewrapped_movie, a_movie_cut_short_while_it_plays_ends_the_copy_with_one_li
     write_bytes(path,
                 input_avi(mm::data_layout::bare, video(24, "cvid", mm::fourcc("cvid").value()),
                           std::nullopt, 200, [](int) { return size_t(1000); }));
-    rewrap_opening opening = open_rewrapped(path.string());
-    ASSERT_NE(opening.source, nullptr);
+    std::string refusal;
+    std::optional<rewrap_opening> opening = open_rewrapped(path.string(), &refusal);
+    ASSERT_TRUE(opening) << refusal;
+    ASSERT_NE(opening->source, nullptr);
     std::filesystem::resize_file(path, 2000);
     std::vector<uint8_t> buffer(65536);
     testing::internal::CaptureStderr();
     uint64_t at = 0;
     for (size_t got = 1; got > 0; at += got)
-        got = opening.source->read_at(at, buffer.data(), buffer.size());
+        got = opening->source->read_at(at, buffer.data(), buffer.size());
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_LT(at, opening.source->size());
-    EXPECT_EQ(opening.source->read_at(at, buffer.data(), buffer.size()), 0u);
+    EXPECT_LT(at, opening->source->size());
+    EXPECT_EQ(opening->source->read_at(at, buffer.data(), buffer.size()), 0u);
     EXPECT_EQ(said.rfind("trelumo: --rewrap: the copy ends early: "), 0u) << said;
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
@@ -289,15 +294,17 @@ TEST(rewrapped_movie, refuses_what_rewrap_refuses_and_what_it_cannot_seek_in)
             path = folder / (c.name + ".avi");
             write_bytes(path, c.input());
         }
-        const rewrap_opening opening = open_rewrapped(path.string());
-        EXPECT_EQ(opening.source, nullptr);
-        EXPECT_NE(opening.refusal.find(c.reason), std::string::npos) << opening.refusal;
-        EXPECT_NE(opening.refusal.find(path.string()), std::string::npos) << opening.refusal;
+        std::string refusal;
+        EXPECT_FALSE(open_rewrapped(path.string(), &refusal));
+        EXPECT_NE(refusal.find(c.reason), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find(path.string()), std::string::npos) << refusal;
     }
     // A movie that is not there is the program's to report, as without --rewrap.
-    const rewrap_opening missing = open_rewrapped((folder / "absent.avi").string());
-    EXPECT_EQ(missing.source, nullptr);
-    EXPECT_EQ(missing.refusal, "");
+    std::string refusal;
+    const std::optional<rewrap_opening> missing =
+        open_rewrapped((folder / "absent.avi").string(), &refusal);
+    ASSERT_TRUE(missing) << refusal;
+    EXPECT_EQ(missing->source, nullptr);
 }
 
 }  // namespace

@@ -8,12 +8,21 @@
 
 namespace {
 
+struct host_parse {
+    host_options options;
+    std::string error;  // empty when the command line is good
+};
+
 host_parse parse(const std::vector<std::string>& args)
 {
     std::vector<const char*> argv{"trelumo"};
     for (const std::string& a : args)
         argv.push_back(a.c_str());
-    return parse_host_options(static_cast<int>(argv.size()), argv.data());
+    host_parse result;
+    if (std::optional<host_options> options =
+            parse_host_options(static_cast<int>(argv.size()), argv.data(), &result.error))
+        result.options = *options;
+    return result;
 }
 
 struct good_line {

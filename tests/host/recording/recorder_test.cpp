@@ -188,9 +188,8 @@ TEST_F(recording, a_folder_swapped_for_a_link_while_recording_gets_nothing_throu
     fs::create_directory_symlink(elsewhere, dir_);
     rec->capture(2);
     rec->audio()->play(bytes, 3, 1000);
-    rec->finish(0);
+    EXPECT_TRUE(rec->finish(0));
 
-    EXPECT_FALSE(rec->failed());
     std::vector<std::string> there;
     for (const auto& entry : fs::directory_iterator(elsewhere))
         there.push_back(entry.path().filename().string());
