@@ -12,9 +12,9 @@
 # before the second is drawn over it (the schedule starts before the first frame is read),
 # and now and then that refresh is the picture DOSBox takes some 50 ms after the player's own
 # mode set, which holds rows of no screen: the capture then misses the first frame (2 runs of
-# 32). At 30,000 the first frame shows whole in two pictures or more. DOSBox
-# 0.74 starts the capture from a hotkey (Ctrl-Alt-F5), pressed here by xdotool in an Xvfb
-# display whose X keyboard map is told not to take Ctrl-Alt-F5 as a switch of virtual
+# 32). At 30,000 the first frame showed whole in two pictures or more in each of 15 runs.
+# DOSBox 0.74 starts the capture from a hotkey (Ctrl-Alt-F5), pressed here by xdotool in an
+# Xvfb display whose X keyboard map is told not to take Ctrl-Alt-F5 as a switch of virtual
 # terminal. Exits 0 when the check holds, 1 when it does not, 2 when a tool is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -119,8 +119,8 @@ exit 0
 SESSION
 # Xvfb takes a free display itself and writes its number once it accepts clients. Without
 # -noreset it starts afresh whenever its last client leaves, as SDL's first look at the display
-# does just before DOSBox opens it for good; a connection in that moment fails (DOSBox's "Can't
-# init SDL Couldn't open X11 display", 2 runs of some 60 here).
+# does just before DOSBox opens it for good: the likely cause of DOSBox's "Can't init SDL
+# Couldn't open X11 display" in 2 sessions of some 90 here, and of none in 68 since.
 Xvfb -displayfd 3 -noreset -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
