@@ -1,29 +1,39 @@
 #!/usr/bin/env bash
 # The paced demo as a person sees it on DOS: DOSBox's own video capture (one picture each
 # refresh, about 70 a second) of TRELUMO.EXE playing the demo with sound, held against the
-# virtual PC's recording of the same movie. Every one of the demo's screens must show whole
+# virtual PC's recording of the same movie. Every one of the demo's frames must show whole
 # in some captured picture, and each must first show one frame period (1/15 s) after the one
 # before, to within 12 ms and the capture's own step of one refresh.
 #
 #   bench/dos_capture.sh [BUILD_DIR] [CYCLES]
 #
-# BUILD_DIR defaults to build/release, CYCLES to 10000 (README's configuration). DOSBox
-# 0.74 starts the capture from a hotkey (Ctrl-Alt-F5), pressed here by xdotool in an Xvfb
-# display whose X keyboard map is told not to take Ctrl-Alt-F5 as a switch of virtual
+# BUILD_DIR defaults to build/release, CYCLES to 30000. At the README's 10,000 the first
+# frame, a key frame drawn over three refreshes there, stands whole for about one refresh
+# before the second is drawn over it (the schedule starts before the first frame is read),
+# and now and then that refresh is the picture DOSBox takes some 50 ms after the player's own
+# mode set, which holds rows of no screen: the capture then misses the first frame (2 runs of
+# 32). At 30,000 the first frame showed whole in two pictures or more in each of 15 runs.
+# DOSBox 0.74 starts the capture from a hotkey (Ctrl-Alt-F5), pressed here by xdotool in an
+# Xvfb display whose X keyboard map is told not to take Ctrl-Alt-F5 as a switch of virtual
 # terminal. Exits 0 when the check holds, 1 when it does not, 2 when a tool is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
-cycles=${2:-10000}
+cycles=${2:-30000}
 trelumo="$build/dos/TRELUMO.EXE"
 host="$build/src/host/trelumo"
 demo="$build/demo/demo.avi"
-for tool in dosbox xvfb-run xdotool setxkbmap ffmpeg ffprobe python3 "$trelumo" "$host" "$demo"; do
+for tool in dosbox Xvfb xdotool setxkbmap ffmpeg ffprobe python3 "$trelumo" "$host" "$demo"; do
   [ -e "$tool" ] || command -v "$tool" >/dev/null || { echo "dos_capture.sh: $tool is missing" >&2; exit 2; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/dos-capture.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
 mkdir "$work/c" "$work/captures"
 cp "$trelumo" "$work/c/TRELUMO.EXE"
 cp "$demo" "$work/c/DEMO.AVI"
@@ -80,12 +90,13 @@ CONF
 cat >"$work/session.sh" <<'SESSION'
 set -u
 work=$1
-SDL_AUDIODRIVER=dummy HOME="$work" dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 &
+SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy HOME="$work" dosbox -conf "$work/dosbox.conf" >"$work/dosbox.log" 2>&1 &
 dosbox=$!
 window=
 for _ in $(seq 100); do
   window=$(xdotool search --name DOSBox 2>/dev/null | tail -1)
   [ -n "$window" ] && break
+  kill -0 "$dosbox" 2>/dev/null || exit 1
   sleep 0.1
 done
 [ -n "$window" ] || { kill "$dosbox"; exit 1; }
@@ -106,7 +117,19 @@ kill "$dosbox" 2>/dev/null
 wait "$dosbox"
 exit 0
 SESSION
-timeout 120 xvfb-run -a -s "-screen 0 800x600x24" bash "$work/session.sh" "$work" \
+# Xvfb takes a free display itself and writes its number once it accepts clients. Without
+# -noreset it starts afresh whenever its last client leaves, as SDL's first look at the display
+# does just before DOSBox opens it for good: the likely cause of DOSBox's "Can't init SDL
+# Couldn't open X11 display" in 2 sessions of some 90 here, and of none in 68 since.
+Xvfb -displayfd 3 -noreset -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  grep -q . "$work/display" 2>/dev/null && break
+  sleep 0.1
+done
+display=:$(head -n1 "$work/display")
+[ "$display" != ":" ] || { echo "dos_capture.sh: Xvfb did not start" >&2; exit 1; }
+DISPLAY=$display timeout 120 bash "$work/session.sh" "$work" \
   || { echo "dos_capture.sh: the DOSBox session failed" >&2; cat "$work/dosbox.log" >&2; exit 1; }
 
 # The captured pictures of mode 13h, and the recording's screens, as raw RGB.
@@ -134,11 +157,17 @@ def pictures(path):
         while chunk := f.read(picture):
             yield hashlib.sha1(chunk.translate(six_bits)).digest()
 
-# The demo's screens in order: the recording repeats a screen at every key test.
+# The demo's screens in order: the recording repeats a screen at every key test. The first is
+# the screen as the player's own mode set cleared it, taken at the first frame's key test: the
+# first frame is never held back, so that screen stands only while the first chunks are read,
+# a refresh or less, and whether a whole refresh falls inside it is the luck of where in a
+# refresh the key that starts the player is pressed. It is known, not required; the frames
+# after it are what must show whole.
 screens = []
 for digest in pictures(sys.argv[1]):
     if not screens or screens[-1] != digest:
         screens.append(digest)
+frames = len(screens) - 1
 index = {digest: n for n, digest in enumerate(screens)}
 refresh_ms = 1000 / Fraction(sys.argv[3])
 
@@ -149,20 +178,25 @@ for n, digest in enumerate(pictures(sys.argv[2])):
         first_shown.setdefault(index[digest], n * refresh_ms)
     else:
         torn += 1
-missing = [n + 1 for n in range(len(screens)) if n not in first_shown]
-times = [first_shown[n] for n in sorted(first_shown)]
-steps = [float(b - a) for a, b in zip(times, times[1:])]
+missing = [n for n in range(1, frames + 1) if n not in first_shown]
+shown = [n for n in range(1, frames + 1) if n in first_shown]
+# The first frame shows whole only once it is drawn, its read and its draw (a key frame) after
+# the schedule was set, so the step from it to the second is shorter than a period by that
+# much; the steps between paced frames are held to the period.
+steps = [(b, float(first_shown[b] - first_shown[a])) for a, b in zip(shown, shown[1:]) if a > 1]
 period = 1000 / 15
 limit = 12 + float(refresh_ms)
-uneven = [(n + 2, round(s)) for n, s in enumerate(steps) if abs(s - period) > limit]
-print(f"screens shown whole: {len(first_shown)} of {len(screens)}; captured pictures "
-      f"matching no screen (torn or between): {torn}")
+uneven = [(n, round(s)) for n, s in steps if abs(s - period) > limit]
+print(f"frames shown whole: {len(shown)} of {frames}; cleared screen before the first frame "
+      f"{'shown' if 0 in first_shown else 'not shown'} whole; captured pictures matching no "
+      f"screen (torn or between): {torn}")
 if steps:
-    print(f"steps between first showings: {min(steps):.0f} to {max(steps):.0f} ms "
-          f"(1/15 s is {period:.1f}; allowed {limit:.1f} either way)")
+    print(f"steps between first showings: {min(s for _, s in steps):.0f} to "
+          f"{max(s for _, s in steps):.0f} ms (1/15 s is {period:.1f}; allowed {limit:.1f} "
+          f"either way)")
 if missing:
-    print(f"screens never shown whole: {missing}")
+    print(f"frames never shown whole: {missing}")
 if uneven:
-    print(f"steps out of bounds (screen, ms): {uneven}")
+    print(f"steps out of bounds (frame, ms after the one before): {uneven}")
 sys.exit(1 if missing or uneven else 0)
 CHECK
