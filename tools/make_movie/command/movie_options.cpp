@@ -230,6 +230,9 @@ int write_movie(const frame_source& source, const movie_request& r, const std::s
         }
     }
 
+    // The source's size refused before a sound is read or the file begun.
+    encoder->check(source);
+
     sound track;
     sound_layout layout;
     if (!r.sound.empty()) {

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +49,54 @@ void copy_spool(int from, int to)
     }
 }
 
+// The partial file while it is written, for a signal that ends the process to take along.
+char partial_path[4096];
+
+void remove_partial_and_die(int number)
+{
+    ::unlink(partial_path);
+    ::signal(number, SIG_DFL);
+    ::raise(number);
+}
+
+// While a partial file is written: the signals that end a run from outside remove it first,
+// and a file-size limit makes the write fail (with its message) rather than end the process.
+class partial_guard {
+public:
+    explicit partial_guard(const std::string& path)
+    {
+        if (path.size() >= sizeof partial_path)
+            return;
+        std::memcpy(partial_path, path.c_str(), path.size() + 1);
+        struct sigaction removing {};
+        removing.sa_handler = remove_partial_and_die;
+        sigemptyset(&removing.sa_mask);
+        for (size_t i = 0; i < std::size(ending); ++i)
+            ::sigaction(ending[i], &removing, &saved_[i]);
+        struct sigaction ignoring {};
+        ignoring.sa_handler = SIG_IGN;
+        sigemptyset(&ignoring.sa_mask);
+        ::sigaction(SIGXFSZ, &ignoring, &saved_file_size_);
+        active_ = true;
+    }
+    ~partial_guard()
+    {
+        if (!active_)
+            return;
+        for (size_t i = 0; i < std::size(ending); ++i)
+            ::sigaction(ending[i], &saved_[i], nullptr);
+        ::sigaction(SIGXFSZ, &saved_file_size_, nullptr);
+    }
+    partial_guard(const partial_guard&) = delete;
+    partial_guard& operator=(const partial_guard&) = delete;
+
+private:
+    static constexpr int ending[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+    struct sigaction saved_[std::size(ending)]{};
+    struct sigaction saved_file_size_ {};
+    bool active_ = false;
+};
+
 }  // namespace
 
 int open_spool(const std::string& folder)
@@ -82,6 +133,9 @@ bool write_output(const std::string& output, bool seeks, const std::function<voi
     struct stat status {};
     const bool in_place = ::stat(output.c_str(), &status) != 0 || S_ISREG(status.st_mode);
     const std::string written = in_place ? output + ".partial" : output;
+    std::optional<partial_guard> guard;
+    if (in_place)
+        guard.emplace(written);
     descriptor file, spool;
     try {
         file.fd = ::open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
