@@ -256,7 +256,7 @@ int write_movie(const frame_source& source, const movie_request& r, const std::s
                                               std::to_string(*r.sound_channels));
         }
         layout.chunk_bytes = r.sound_chunk;
-        // Each chunk's place is held while the movie is written.
+        // The index, held while the movie is written, has an entry for every chunk.
         const uint64_t chunks = cut_of(track, options.micro_sec_per_frame, layout).count();
         if (chunks > max_sound_chunks)
             return bad_arguments(err, "the sound comes to " + std::to_string(chunks) +

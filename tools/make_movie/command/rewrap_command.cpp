@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <ostream>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -56,7 +57,11 @@ void open_input(const std::string& path, const std::string& output, const rewrap
         in.spool = open_spool(spool_folder(output));
         size = 0;
         read_open_input(in.fd, path, max_piped_input, [&](const uint8_t* data, size_t count) {
-            write_all(in.spool, data, count);
+            try {
+                write_all(in.spool, data, count);
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(std::string("cannot be spooled to disk: ") + e.what());
+            }
             size += count;
         });
         readable = in.spool;
@@ -83,6 +88,11 @@ void write_copy(rewrap_stream& copy, int fd)
         }
     } catch (const std::bad_alloc&) {
         throw std::runtime_error("there is not enough memory for the copy's next piece");
+    } catch (const std::runtime_error&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The input changed or could no longer be read after the copy was planned.
+        throw std::runtime_error(e.what());
     }
 }
 
