@@ -2,12 +2,15 @@
 # Peak resident memory of a headless --rewrap run on a 300 MB movie laid out as ffmpeg lays
 # its files out (chunks bare in 'movi', sound in chunks of its own), against the player on
 # make_movie rewrap's file of it. The copy is made a record at a time, so the peak should
-# stay near the plain run's, far below the movie's size.
+# stay near the plain run's, far below the movie's size. Then make_movie's own peaks on
+# movies of the same size: pattern writing it, pictures writing 330 frames of one 640 x 480
+# picture at 24 bits, rewrap from the file and from a pipe (spooled to disk beside the
+# output). make_movie writes a record at a time too: each should stay far below 256 MiB.
 #
 #   bench/rewrap_memory.sh [BUILD_DIR] [RUNS]
 #
 # BUILD_DIR defaults to build/release, RUNS to 3; the figure is the median of GNU time's
-# peak (%M). Needs GNU time (Debian's time) and about 650 MB in $TMPDIR.
+# peak (%M). Needs GNU time (Debian's time), python3 and about 1.3 GB in $TMPDIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
@@ -39,3 +42,35 @@ printf 'movie: %s MiB\n' "$(($(stat -c %s "$work/bare.avi") / 1048576))"
 printf '%-32s %9s\n' run peak_MiB
 peak --rewrap "$work/bare.avi" | awk '{ printf "%-32s %9.2f\n", "--rewrap bare.avi", $1 / 1024 }'
 peak "$work/rewrapped.avi" | awk '{ printf "%-32s %9.2f\n", "rewrapped.avi (make_movie)", $1 / 1024 }'
+
+# make_movie, each run writing a file of some 300 MB.
+tool_peak() {
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -f "%M" -o "$work/time" "$@" >/dev/null 2>&1 </dev/null
+    cat "$work/time"
+  done | median
+}
+# The picture: the pattern's first frame, 640 x 480 at 24 bits, as a binary PPM.
+"$make_movie" pattern --width=640 --height=480 --frames=1 --depth=24 "$work/one.avi" >/dev/null 2>&1
+python3 - "$work/one.avi" "$work/picture.ppm" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+at = data.find(b'00db')
+size = struct.unpack('<I', data[at + 4:at + 8])[0]
+rows = [data[at + 8 + r * 1920:at + 8 + (r + 1) * 1920] for r in range(480)][::-1]
+pixels = b''.join(bytes(v for p in range(640) for v in (row[3 * p + 2], row[3 * p + 1], row[3 * p])) for row in rows)
+open(sys.argv[2], 'wb').write(b'P6\n640 480\n255\n' + pixels)
+PY
+pictures=()
+for ((i = 0; i < 330; i++)); do pictures+=("$work/picture.ppm"); done
+echo
+printf '%-32s %9s\n' "make_movie run" peak_MiB
+tool_peak "$make_movie" pattern --width=320 --height=200 --frames=4800 --fps=15 --codec=dib --depth=8 --layout=bare \
+  --sound=tones --sound-rate=22050 "$work/again.avi" | awk '{ printf "%-32s %9.2f\n", "pattern (300 MB)", $1 / 1024 }'
+tool_peak "$make_movie" pictures --depth=24 --sound=tones "${pictures[@]}" "$work/pictures.avi" |
+  awk '{ printf "%-32s %9.2f\n", "pictures (290 MB)", $1 / 1024 }'
+rm -f "$work/again.avi" "$work/pictures.avi"
+tool_peak "$make_movie" rewrap "$work/bare.avi" "$work/copy.avi" |
+  awk '{ printf "%-32s %9.2f\n", "rewrap bare.avi", $1 / 1024 }'
+tool_peak sh -c 'cat "$0" | "$1" rewrap /dev/stdin "$2"' "$work/bare.avi" "$make_movie" "$work/copy.avi" |
+  awk '{ printf "%-32s %9.2f\n", "rewrap from a pipe", $1 / 1024 }'

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include <fcntl.h>
@@ -39,7 +40,8 @@ bytes read_input_file(const std::string& path, uint64_t limit)
     return read_open_input(fd, path, limit);
 }
 
-bytes read_open_input(int fd, const std::string& path, uint64_t limit)
+void read_open_input(int fd, const std::string& path, uint64_t limit,
+                     const std::function<void(const uint8_t* data, size_t size)>& each)
 {
     struct stat status {};
     if (fstat(fd, &status) != 0)
@@ -50,25 +52,32 @@ bytes read_open_input(int fd, const std::string& path, uint64_t limit)
         fail(path, "a device, not a file");
     if (S_ISREG(status.st_mode) && uint64_t(status.st_size) > limit)
         fail(path, "larger than the " + limit_text(limit) + " this tool reads");
-    bytes data;
-    if (S_ISREG(status.st_mode))
-        data.reserve(size_t(status.st_size) + piece_bytes);
-    for (;;) {
-        if (data.size() > limit)
-            fail(path, "more than the " + limit_text(limit) + " this tool reads");
-        const size_t had = data.size();
-        data.resize(had + piece_bytes);
-        const ssize_t got = ::read(fd, data.data() + had, piece_bytes);
-        if (got < 0 && errno == EINTR) {
-            data.resize(had);
+    bytes piece(piece_bytes);
+    for (uint64_t total = 0;;) {
+        const ssize_t got = ::read(fd, piece.data(), piece.size());
+        if (got < 0 && errno == EINTR)
             continue;
-        }
         if (got < 0)
             fail(path, std::string("cannot be read: ") + std::strerror(errno));
-        data.resize(had + size_t(got));
         if (got == 0)
-            return data;
+            return;
+        total += uint64_t(got);
+        if (total > limit)
+            fail(path, "more than the " + limit_text(limit) + " this tool reads");
+        each(piece.data(), size_t(got));
     }
+}
+
+bytes read_open_input(int fd, const std::string& path, uint64_t limit)
+{
+    bytes data;
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && uint64_t(status.st_size) <= limit)
+        data.reserve(size_t(status.st_size));
+    read_open_input(fd, path, limit, [&data](const uint8_t* from, size_t size) {
+        data.insert(data.end(), from, from + size);
+    });
+    return data;
 }
 
 bool read_exactly(int fd, uint64_t offset, uint8_t* to, size_t count)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "avi_writer/bytes.h"
@@ -16,6 +17,9 @@ namespace avi_writer {
 bytes read_input_file(const std::string& path, uint64_t limit);
 // The same from `fd`, opened from `path`, which it leaves open.
 bytes read_open_input(int fd, const std::string& path, uint64_t limit);
+// The same handed to `each` a piece at a time as it is read, none of it held.
+void read_open_input(int fd, const std::string& path, uint64_t limit,
+                     const std::function<void(const uint8_t* data, size_t size)>& each);
 
 // Fills `count` bytes from `offset` of the open file `fd`; false when it cannot (an error,
 // or the file ends first).

@@ -126,13 +126,18 @@ constexpr uint32_t avi_index_list = 0x01;
 constexpr uint32_t avi_index_key_frame = 0x10;
 constexpr uint32_t avi_index_no_time = 0x100;
 
-// The headers as they are written, derived and then edited.
+// The headers as they are written, derived and then edited: from the movie's records, or
+// from the counts of records written a record at a time (the movie's own then unused).
+struct movie_counts;
 main_header movie_header(const movie& m);
+main_header movie_header(const movie& m, const movie_counts& counts);
 stream_header movie_stream_header(const movie& m, size_t stream_number);
+stream_header movie_stream_header(const movie& m, const movie_counts& counts, size_t stream_number);
 // The 'strf' body before its shape is applied.
 bytes movie_stream_format(const movie& m, size_t stream_number);
+bytes movie_stream_format(const movie& m, const movie_counts& counts, size_t stream_number);
 
-node build_tree(const movie& m);
+// The whole file, written as movie_writer writes it.
 bytes to_bytes(const movie& m);
 
 // What counts the data of a movie made a record at a time, whose data is not held.

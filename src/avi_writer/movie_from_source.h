@@ -9,6 +9,8 @@
 #include "avi_writer/encoders/frame_encoder.h"
 #include "avi_writer/frame_source.h"
 #include "avi_writer/movie.h"
+#include "avi_writer/movie_writer.h"
+#include "avi_writer/sound.h"
 
 namespace avi_writer {
 
@@ -30,5 +32,19 @@ uint32_t frame_period_us(double fps);
 // needs), or for a chunk type that is not two characters.
 movie movie_from_source(const frame_source& source, frame_encoder& encoder,
                         const source_options& options = {});
+
+// What write_from_source wrote.
+struct written_movie {
+    uint64_t size = 0;
+    uint32_t largest_frame = 0;
+    uint32_t largest_sound_chunk = 0;
+};
+
+// movie_from_source's movie with, when a track is given, add_sound's sound, written to `out`
+// a record at a time, a frame encoded as its record is written: the same bytes as to_bytes
+// of the movie held whole. Throws as both do, and what `out` throws.
+written_movie write_from_source(const frame_source& source, frame_encoder& encoder,
+                                const source_options& options, const sound* track,
+                                const sound_layout& layout, movie_output& out);
 
 }  // namespace avi_writer

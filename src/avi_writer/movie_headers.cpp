@@ -29,14 +29,20 @@ const video_format* first_video(const movie& m, size_t* number = nullptr)
     return nullptr;
 }
 
+stream_statistics statistics_of(const movie_counts& counts, size_t number)
+{
+    return number < counts.streams.size() ? counts.streams[number] : stream_statistics{};
+}
+
 uint16_t block_align_of(const audio_format& a)
 {
     return uint16_t(a.channels * ((a.bits_per_sample + 7) / 8));
 }
 
-stream_header video_stream_header(const movie& m, size_t number, const video_format& v)
+stream_header video_stream_header(const movie& m, const movie_counts& counts, size_t number,
+                                  const video_format& v)
 {
-    stream_statistics stats = statistics_of(m, unsigned(number));
+    const stream_statistics stats = statistics_of(counts, number);
     stream_header h;
     h.type = "vids";
     h.handler = v.handler;
@@ -52,9 +58,10 @@ stream_header video_stream_header(const movie& m, size_t number, const video_for
     return h;
 }
 
-stream_header audio_stream_header(const movie& m, size_t number, const audio_format& a)
+stream_header audio_stream_header(const movie& m, const movie_counts& counts, size_t number,
+                                  const audio_format& a)
 {
-    stream_statistics stats = statistics_of(m, unsigned(number));
+    const stream_statistics stats = statistics_of(counts, number);
     uint16_t block_align = block_align_of(a);
     stream_header h;
     h.type = "auds";
@@ -73,22 +80,23 @@ stream_header audio_stream_header(const movie& m, size_t number, const audio_for
 
 }  // namespace
 
-main_header movie_header(const movie& m)
+main_header movie_header(const movie& m) { return movie_header(m, counts_of(m)); }
+
+main_header movie_header(const movie& m, const movie_counts& counts)
 {
     main_header h;
     h.micro_sec_per_frame = m.micro_sec_per_frame;
     if (m.micro_sec_per_frame)
-        h.max_bytes_per_sec = uint32_t(largest_record_bytes(m) * 1000000 / m.micro_sec_per_frame);
+        h.max_bytes_per_sec = uint32_t(counts.largest_record * 1000000 / m.micro_sec_per_frame);
     if (m.write_index)
         h.flags |= avif_has_index;
     if (m.layout == data_layout::rec_lists)
         h.flags |= avif_is_interleaved;
     size_t video_number = 0;
     const video_format* video = first_video(m, &video_number);
-    h.total_frames =
-        video ? statistics_of(m, unsigned(video_number)).chunks : uint32_t(m.records.size());
+    h.total_frames = video ? statistics_of(counts, video_number).chunks : uint32_t(counts.records);
     h.streams = uint32_t(m.streams.size());
-    h.suggested_buffer_size = round_up_even(largest_data_chunk(m));
+    h.suggested_buffer_size = round_up_even(counts.largest_chunk);
     if (video) {
         h.width = video->width;
         h.height = video->height;
@@ -100,14 +108,19 @@ main_header movie_header(const movie& m)
 
 stream_header movie_stream_header(const movie& m, size_t stream_number)
 {
+    return movie_stream_header(m, counts_of(m), stream_number);
+}
+
+stream_header movie_stream_header(const movie& m, const movie_counts& counts, size_t stream_number)
+{
     const stream& s = stream_at(m, stream_number);
     stream_header h = std::visit(
         [&](const auto& format) {
             using format_type = std::decay_t<decltype(format)>;
             if constexpr (std::is_same_v<format_type, video_format>)
-                return video_stream_header(m, stream_number, format);
+                return video_stream_header(m, counts, stream_number, format);
             else
-                return audio_stream_header(m, stream_number, format);
+                return audio_stream_header(m, counts, stream_number, format);
         },
         s.format);
     if (s.edit_strh)
@@ -116,6 +129,11 @@ stream_header movie_stream_header(const movie& m, size_t stream_number)
 }
 
 bytes movie_stream_format(const movie& m, size_t stream_number)
+{
+    return movie_stream_format(m, counts_of(m), stream_number);
+}
+
+bytes movie_stream_format(const movie& m, const movie_counts& counts, size_t stream_number)
 {
     const stream& s = stream_at(m, stream_number);
     if (const auto* v = std::get_if<video_format>(&s.format)) {
@@ -126,7 +144,7 @@ bytes movie_stream_format(const movie& m, size_t stream_number)
         h.compression = v->compression;
         h.size_image = v->compression == bi_rgb
                            ? uint32_t(dib_stride(v->width, v->bit_count) * v->height)
-                           : statistics_of(m, unsigned(stream_number)).largest_chunk;
+                           : statistics_of(counts, stream_number).largest_chunk;
         h.clr_used = v->clr_used ? *v->clr_used : uint32_t(v->colours.size());
         if (s.edit_bitmap_header)
             s.edit_bitmap_header(h);

@@ -30,42 +30,33 @@ std::optional<unsigned> stream_of(fourcc id)
 
 bool is_palette_change(fourcc id) { return id.code[2] == 'p' && id.code[3] == 'c'; }
 
-stream_statistics statistics_of(const movie& m, unsigned stream_number)
+void movie_counts::add(const record& r)
 {
-    stream_statistics stats;
-    for (const record& r : m.records) {
-        for (const node& c : r.chunks) {
-            if (c.what != node::kind::chunk || stream_of(c.id) != stream_number ||
-                is_palette_change(c.id))
-                continue;
-            ++stats.chunks;
-            stats.total_bytes += c.body.size();
-            stats.largest_chunk = std::max(stats.largest_chunk, uint32_t(c.body.size()));
-        }
+    uint64_t size = 0;
+    for (const node& c : r.chunks) {
+        size += c.encoded_size();
+        if (c.what != node::kind::chunk)
+            continue;
+        const uint32_t body = uint32_t(c.body.size());
+        largest_chunk = std::max(largest_chunk, body);
+        const std::optional<unsigned> number = stream_of(c.id);
+        if (!number || is_palette_change(c.id))
+            continue;
+        stream_statistics& stats = streams[*number];
+        ++stats.chunks;
+        stats.total_bytes += c.body.size();
+        stats.largest_chunk = std::max(stats.largest_chunk, body);
     }
-    return stats;
+    largest_record = std::max(largest_record, size);
+    ++records;
 }
 
-uint32_t largest_data_chunk(const movie& m)
+movie_counts counts_of(const movie& m)
 {
-    uint32_t largest = 0;
+    movie_counts counts;
     for (const record& r : m.records)
-        for (const node& c : r.chunks)
-            if (c.what == node::kind::chunk)
-                largest = std::max(largest, uint32_t(c.body.size()));
-    return largest;
-}
-
-uint64_t largest_record_bytes(const movie& m)
-{
-    uint64_t largest = 0;
-    for (const record& r : m.records) {
-        uint64_t size = 0;
-        for (const node& c : r.chunks)
-            size += c.encoded_size();
-        largest = std::max(largest, size);
-    }
-    return largest;
+        counts.add(r);
+    return counts;
 }
 
 uint32_t round_up_even(uint32_t size) { return size + (size & 1); }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "avi_writer/movie.h"
 
@@ -19,12 +20,21 @@ struct stream_statistics {
     uint32_t largest_chunk = 0;
 };
 
-// Counted over the chunks written directly in the records (lists inside a record are not
-// entered), by their true body length.
-stream_statistics statistics_of(const movie& m, unsigned stream_number);
-// The largest data chunk of any stream, and the largest record (its chunks with headers).
-uint32_t largest_data_chunk(const movie& m);
-uint64_t largest_record_bytes(const movie& m);
+// What the derived header fields count, gathered a record at a time: over the chunks written
+// directly in the records (lists inside a record are not entered), by their true body length.
+struct movie_counts {
+    // By stream number: two hexadecimal digits name at most 256.
+    std::vector<stream_statistics> streams = std::vector<stream_statistics>(256);
+    // The largest data chunk of any stream, palette changes included.
+    uint32_t largest_chunk = 0;
+    // The largest record: its chunks with their headers.
+    uint64_t largest_record = 0;
+    size_t records = 0;
+
+    void add(const record& r);
+};
+
+movie_counts counts_of(const movie& m);
 
 uint32_t round_up_even(uint32_t size);
 

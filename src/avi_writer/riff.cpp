@@ -8,18 +8,17 @@ namespace avi_writer {
 
 namespace {
 
-// RIFF sizes are 32-bit; a tree that does not fit cannot be written truthfully.
-uint32_t checked_size(size_t size)
+bool wants_pad(const node& n) { return n.what != node::kind::raw && n.pad && n.body_size() % 2; }
+
+}  // namespace
+
+uint32_t checked_size(uint64_t size)
 {
     if (size > std::numeric_limits<uint32_t>::max())
         throw std::length_error("a RIFF chunk body of " + std::to_string(size) +
                                 " bytes does not fit its 32-bit size field");
     return uint32_t(size);
 }
-
-bool wants_pad(const node& n) { return n.what != node::kind::raw && n.pad && n.body_size() % 2; }
-
-}  // namespace
 
 node node::with_size(uint32_t size) &&
 {
@@ -63,21 +62,32 @@ size_t node::encoded_size() const
 
 void node::append_to(bytes& out) const
 {
+    write_to(
+        [&out](const uint8_t* data, size_t size) { out.insert(out.end(), data, data + size); });
+}
+
+void node::write_to(const byte_sink& out) const
+{
     if (what == kind::raw) {
-        put_bytes(out, body);
+        out(body.data(), body.size());
         return;
     }
-    put_fourcc(out, id);
-    put_u32(out, size_field());
+    bytes head;
+    put_fourcc(head, id);
+    put_u32(head, size_field());
+    if (what == kind::list)
+        put_fourcc(head, list_type);
+    out(head.data(), head.size());
     if (what == kind::list) {
-        put_fourcc(out, list_type);
         for (const node& child : children)
-            child.append_to(out);
+            child.write_to(out);
     } else {
-        put_bytes(out, body);
+        out(body.data(), body.size());
     }
-    if (wants_pad(*this))
-        put_u8(out, 0);
+    if (wants_pad(*this)) {
+        const uint8_t zero = 0;
+        out(&zero, 1);
+    }
 }
 
 node chunk(fourcc id, bytes body)

@@ -8,12 +8,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "avi_writer/bytes.h"
 
 namespace avi_writer {
+
+// Where written bytes go, a piece at a time.
+using byte_sink = std::function<void(const uint8_t* data, size_t size)>;
 
 struct node {
     enum class kind { chunk, list, raw };
@@ -44,6 +48,8 @@ struct node {
     // The bytes the node takes in the file: header, body and pad byte.
     size_t encoded_size() const;
     void append_to(bytes& out) const;
+    // The same bytes handed to `out` in pieces, a chunk's body as it lies.
+    void write_to(const byte_sink& out) const;
 };
 
 node chunk(fourcc id, bytes body);
@@ -55,6 +61,10 @@ node riff(fourcc form, std::vector<node> children);
 node junk(size_t size);
 
 bytes to_bytes(const node& n);
+
+// A body's size as its 32-bit size field holds it. Throws std::length_error for one that does
+// not fit: such a tree cannot be written truthfully.
+uint32_t checked_size(uint64_t size);
 
 // The first node, depth first and in file order, whose identifier is id or that is a list of
 // type id; null when there is none. For patching a built tree before it is written.

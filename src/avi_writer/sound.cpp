@@ -192,35 +192,61 @@ uint32_t suggested_sound_buffer(const sound& track, uint32_t micro_sec_per_frame
     return uint32_t(std::min<size_t>(largest + largest % 2, UINT32_MAX));
 }
 
-void add_sound(movie& m, const sound& track, const sound_layout& layout)
+std::optional<uint64_t> sound_interleave::movie_record(uint64_t k) const
+{
+    if (k < lead || k - lead >= movie_records)
+        return std::nullopt;
+    return k - lead;
+}
+
+sound_interleave interleave(uint64_t chunks, uint32_t initial_frames, uint64_t movie_records)
+{
+    return {chunks, std::min<uint64_t>(initial_frames, chunks), movie_records};
+}
+
+audio_format sound_format(const sound& track, const sound_layout& layout)
 {
     if (track.channels == 0 || track.samples_per_sec == 0)
         throw std::invalid_argument("a sound needs a channel count and a sample rate");
     // A stream without chunks would tell a player to set aside buffers of no size.
     if (track.samples.empty())
         throw std::invalid_argument("the sound has no samples");
-    const unsigned number = unsigned(m.streams.size());
     audio_format format;
     format.channels = track.channels;
     format.samples_per_sec = track.samples_per_sec;
     format.bits_per_sample = 8;
     format.initial_frames = layout.initial_frames;
-    m.streams.push_back(audio_stream(format));
+    return format;
+}
 
-    const std::vector<size_t> sizes =
-        sound_chunk_sizes(track.samples.size(), track.channels, track.samples_per_sec,
-                          m.micro_sec_per_frame, layout.chunk_bytes);
-    const size_t lead = std::min<size_t>(layout.initial_frames, sizes.size());
-    m.records.insert(m.records.begin(), lead, record{});
-    size_t at = 0;
-    for (size_t k = 0; k < sizes.size(); ++k) {
-        if (k >= m.records.size())
-            m.records.emplace_back();
-        bytes body(track.samples.begin() + long(at), track.samples.begin() + long(at + sizes[k]));
-        at += sizes[k];
-        auto& chunks = m.records[k].chunks;
-        chunks.insert(chunks.begin(), data_chunk(number, "wb", std::move(body)));
+sound_cut cut_of(const sound& track, uint32_t micro_sec_per_frame, const sound_layout& layout)
+{
+    return {track.samples.size(), track.channels, track.samples_per_sec, micro_sec_per_frame,
+            layout.chunk_bytes};
+}
+
+node sound_chunk(const sound& track, const sound_cut& cut, uint64_t k, unsigned stream_number)
+{
+    const auto from = track.samples.begin() + long(cut.start(k));
+    return data_chunk(stream_number, "wb", bytes(from, from + long(cut.size(k))));
+}
+
+void add_sound(movie& m, const sound& track, const sound_layout& layout)
+{
+    const unsigned number = unsigned(m.streams.size());
+    m.streams.push_back(audio_stream(sound_format(track, layout)));
+    const sound_cut cut = cut_of(track, m.micro_sec_per_frame, layout);
+    const sound_interleave place = interleave(cut.count(), layout.initial_frames, m.records.size());
+    std::vector<record> records(place.records());
+    for (uint64_t k = 0; k < records.size(); ++k) {
+        if (const auto own = place.movie_record(k))
+            records[k] = std::move(m.records[*own]);
+        if (k < place.chunks) {
+            auto& chunks = records[k].chunks;
+            chunks.insert(chunks.begin(), sound_chunk(track, cut, k, number));
+        }
     }
+    m.records = std::move(records);
 }
 
 }  // namespace avi_writer

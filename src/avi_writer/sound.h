@@ -2,7 +2,9 @@
 // into the 'wb' chunks of an interleaved movie.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,30 @@ std::string lead_problem(uint32_t initial_frames, uint32_t suggested_bytes);
 // chunk, pad byte included.
 uint32_t suggested_sound_buffer(const sound& track, uint32_t micro_sec_per_frame,
                                 size_t chunk_bytes);
+
+// Where add_sound puts a track of `chunks` chunks among a movie's `movie_records` records:
+// the first `lead` records (layout.initial_frames, at most one a chunk) hold sound alone,
+// then each of the movie's records follows with the next chunk ahead of its own; when the
+// sound outlasts them, records of sound alone follow.
+struct sound_interleave {
+    uint64_t chunks = 0;
+    uint64_t lead = 0;
+    uint64_t movie_records = 0;
+
+    uint64_t records() const { return std::max(lead + movie_records, chunks); }
+    // The movie's own record that record k carries, if any.
+    std::optional<uint64_t> movie_record(uint64_t k) const;
+};
+
+sound_interleave interleave(uint64_t chunks, uint32_t initial_frames, uint64_t movie_records);
+
+// The new stream's format for the track laid out this way. Throws std::invalid_argument for
+// a sound without samples, channels or a sample rate.
+audio_format sound_format(const sound& track, const sound_layout& layout);
+// The track cut for a movie of a frame every micro_sec_per_frame.
+sound_cut cut_of(const sound& track, uint32_t micro_sec_per_frame, const sound_layout& layout);
+// Chunk k of the cut, to be written as stream `stream_number`'s.
+node sound_chunk(const sound& track, const sound_cut& cut, uint64_t k, unsigned stream_number);
 
 // Adds the sound as a new stream (after those the movie has): its first
 // layout.initial_frames chunks in records of their own ahead of the movie's records, then

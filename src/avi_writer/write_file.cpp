@@ -2,25 +2,55 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <stdexcept>
+
+#include <unistd.h>
 
 namespace avi_writer {
 
-bool write_file(const std::string& path, const bytes& data, std::string& error)
+namespace {
+
+constexpr size_t buffer_bytes = size_t(1) << 20;
+
+}  // namespace
+
+void write_all(int fd, const uint8_t* data, size_t size, const uint64_t* offset)
 {
-    errno = 0;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        error = errno ? std::strerror(errno) : "cannot open the file";
-        return false;
+    uint64_t at = offset ? *offset : 0;
+    while (size > 0) {
+        const ssize_t wrote =
+            offset ? ::pwrite(fd, data, size, off_t(at)) : ::write(fd, data, size);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            throw std::runtime_error(wrote < 0 ? std::strerror(errno) : "write failed");
+        data += wrote;
+        size -= size_t(wrote);
+        at += uint64_t(wrote);
     }
-    file.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-    file.close();
-    if (!file) {
-        error = errno ? std::strerror(errno) : "write failed";
-        return false;
+}
+
+void file_output::append(const uint8_t* data, size_t size)
+{
+    if (buffer_.size() + size > buffer_bytes)
+        flush();
+    if (size >= buffer_bytes) {
+        write_all(fd_, data, size);
+        return;
     }
-    return true;
+    buffer_.insert(buffer_.end(), data, data + size);
+}
+
+void file_output::overwrite(uint64_t at, const bytes& data)
+{
+    flush();
+    write_all(fd_, data.data(), data.size(), &at);
+}
+
+void file_output::flush()
+{
+    write_all(fd_, buffer_.data(), buffer_.size());
+    buffer_.clear();
 }
 
 }  // namespace avi_writer

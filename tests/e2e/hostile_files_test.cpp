@@ -288,4 +288,102 @@ TEST(hostile_files, make_movie_refuses_devices_and_headers_that_ask_for_more_tha
     EXPECT_NE(run.standard_output.find("sound"), std::string::npos) << run.standard_output;
 }
 
+// Movies larger than the memory bound, made as users make them: pattern and pictures movies
+// of some 110 MB (held whole, they took three times that), and a rewrap of 300 MB fed
+// through a pipe (held whole, twice that). Each stays under make_movie's 256 MiB and leaves
+// only its output behind.
+TEST(hostile_files, make_movie_writes_movies_larger_than_its_memory_bound)
+{
+    if (sanitized)
+        GTEST_SKIP() << "resident sizes under the sanitizers say nothing of the release build";
+    const fs::path folder = scratch_folder("hostile-large");
+    const fs::path input = folder / "input";
+    fs::create_directories(input);
+    // One 640 x 480 picture, 900 KiB of frame at 24 bits, named 120 times.
+    const std::string header = "P6\n640 480\n255\n";
+    std::vector<uint8_t> picture(header.begin(), header.end());
+    for (size_t i = 0; i < 640 * 480 * 3; ++i)
+        picture.push_back(uint8_t(i * 7 / 640));
+    write_bytes(input / "picture.ppm", picture);
+    write_with_zeros(input / "zeros.avi", false);
+
+    std::vector<std::string> pictures = {"pictures", "--depth=24", "--sound=tones"};
+    pictures.insert(pictures.end(), 120, (input / "picture.ppm").string());
+    pictures.push_back("out.avi");
+    struct large_case {
+        const char* name;
+        std::string program;
+        std::vector<std::string> arguments;
+        uintmax_t least_output;
+    };
+    const large_case cases[] = {
+        {"pattern",
+         MAKE_MOVIE_BINARY,
+         {"pattern", "--width=320", "--height=200", "--frames=1700", "--sound=tones", "out.avi"},
+         100u << 20},
+        {"pictures", MAKE_MOVIE_BINARY, pictures, 100u << 20},
+        {"rewrap from a pipe",
+         "/bin/sh",
+         {"-c", "cat \"$0\" | \"$1\" rewrap /dev/stdin out.avi", (input / "zeros.avi").string(),
+          MAKE_MOVIE_BINARY},
+         1},
+    };
+    for (const large_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path work = folder / "work", home = folder / "home";
+        fs::remove_all(work);
+        fs::remove_all(home);
+        fs::create_directories(work);
+        fs::create_directories(home);
+        player_options options;
+        options.arguments = c.arguments;
+        options.environment = {{"HOME", home.string()}, {"TMPDIR", home.string()}};
+        options.working_folder = work.string();
+        options.address_space_limit = 1ul << 30;
+        options.timeout_seconds = 60;
+        const player_run run = run_program(c.program, options);
+        EXPECT_EQ(run.exit_code, 0) << run.standard_error;
+        EXPECT_LT(run.peak_kib, 256l << 10) << "KiB resident at the peak";
+        EXPECT_EQ(entries_in(work), std::vector<std::string>{"out.avi"});
+        EXPECT_EQ(entries_in(home), std::vector<std::string>{});
+        if (fs::exists(work / "out.avi")) {
+            EXPECT_GE(fs::file_size(work / "out.avi"), c.least_output);
+        }
+    }
+}
+
+// A write cut short, by a file-size limit or by a signal, leaves no file behind: the movie is
+// written as OUT.partial, removed when the write fails or the signal comes.
+TEST(hostile_files, make_movie_cut_short_leaves_no_file)
+{
+    struct cut_case {
+        const char* name;
+        unsigned long file_size_limit;
+        int signal;
+        int exit_code;
+        const char* message;
+    };
+    const cut_case cases[] = {
+        {"a file-size limit", 1ul << 20, 0, 1, "cannot write 'out.avi': File too large"},
+        // Ended by the signal, as it would have been: no exit code.
+        {"SIGTERM", 0, SIGTERM, -1, ""},
+    };
+    for (const cut_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path folder = scratch_folder("hostile-cut");
+        player_options options;
+        // 900 MB of frames: some seconds of writing.
+        options.arguments = {"pattern", "--width=320", "--height=200", "--frames=14000", "out.avi"};
+        options.working_folder = folder.string();
+        options.file_size_limit = c.file_size_limit;
+        options.send_signal = c.signal;
+        options.signal_after_seconds = c.signal ? 0.5 : 0;
+        options.timeout_seconds = 60;
+        const player_run run = run_program(MAKE_MOVIE_BINARY, options);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.standard_error;
+        EXPECT_NE(run.standard_error.find(c.message), std::string::npos) << run.standard_error;
+        EXPECT_EQ(entries_in(folder), std::vector<std::string>{});
+    }
+}
+
 }  // namespace

@@ -204,9 +204,16 @@ TEST(walk, huge_sizes_end_the_walk_like_a_truncation)
     for (const mm::fourcc target : {mm::fourcc("movi"), mm::fourcc("rec "), mm::fourcc("00db")})
         for (uint32_t size : sizes) {
             SCOPED_TRACE(testing::Message() << target.text() << " " << size);
-            mm::node tree = mm::build_tree(palette_movie(16, 16, 2));
-            mm::find(tree, target)->declared_size = size;
-            const std::string path = write_movie("huge", mm::to_bytes(tree)).string();
+            mm::bytes file = mm::to_bytes(palette_movie(16, 16, 2));
+            // The first of each is the node itself: a list's size field lies before its
+            // type, a chunk's after its identifier.
+            const auto at =
+                std::search(file.begin(), file.end(), target.code.begin(), target.code.end()) -
+                file.begin();
+            const size_t field = size_t(target == mm::fourcc("00db") ? at + 4 : at - 4);
+            for (int i = 0; i < 4; ++i)
+                file[field + size_t(i)] = uint8_t(size >> (8 * i));
+            const std::string path = write_movie("huge", file).string();
             const player_run run = run_headless({"--keys=enter", path});
             EXPECT_FALSE(run.timed_out);
             EXPECT_EQ(run.exit_code, 0);

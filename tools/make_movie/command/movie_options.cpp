@@ -8,6 +8,7 @@
 #include "avi_writer/sound.h"
 #include "avi_writer/write_file.h"
 #include "make_movie/command/command.h"
+#include "output_file.h"
 #include "subcommands.h"
 
 namespace make_movie {
@@ -17,7 +18,8 @@ using namespace avi_writer;
 namespace {
 
 constexpr double max_fps = 1000;
-// The whole movie is built in memory before it is written.
+// The frames as an uncompressed movie holds them: whatever a codec makes of them, the file
+// stays well inside the 4 GiB a RIFF file holds.
 constexpr uint64_t max_frame_data = uint64_t(1) << 30;
 // A player addresses a chunk with 16-bit offsets and reads it with its pad byte, so a larger
 // chunk is written but cannot be played.
@@ -26,27 +28,6 @@ constexpr uint64_t min_sound_rate = 1000;
 constexpr uint64_t max_sound_rate = 96000;
 constexpr uint64_t max_initial_frames = 100000;
 constexpr uint64_t max_sound_chunks = 200000;
-
-uint32_t largest_chunk(const movie& m, const char* type)
-{
-    uint32_t largest = 0;
-    for (const record& r : m.records)
-        for (const node& c : r.chunks)
-            if (c.id.code[2] == uint8_t(type[0]) && c.id.code[3] == uint8_t(type[1]))
-                largest = std::max(largest, uint32_t(c.body.size()));
-    return largest;
-}
-
-uint32_t largest_video_chunk(const movie& m)
-{
-    uint32_t largest = 0;
-    for (const record& r : m.records)
-        for (const node& c : r.chunks)
-            if (c.id.code[0] == '0' && c.id.code[1] == '0' &&
-                !(c.id.code[2] == 'p' && c.id.code[3] == 'c'))
-                largest = std::max(largest, uint32_t(c.body.size()));
-    return largest;
-}
 
 }  // namespace
 
@@ -249,10 +230,12 @@ int write_movie(const frame_source& source, const movie_request& r, const std::s
         }
     }
 
-    movie m = movie_from_source(source, *encoder, options);
+    // The source's size refused before a sound is read or the file begun.
+    encoder->check(source);
 
+    sound track;
+    sound_layout layout;
     if (!r.sound.empty()) {
-        sound track;
         if (r.sound == "tones") {
             const double seconds = double(frames) * options.micro_sec_per_frame / 1e6;
             track = tones(seconds, r.sound_rate.value_or(22050), r.sound_channels.value_or(1));
@@ -272,13 +255,9 @@ int write_movie(const frame_source& source, const movie_request& r, const std::s
                                               std::to_string(track.channels) + " channels, not " +
                                               std::to_string(*r.sound_channels));
         }
-        sound_layout layout;
         layout.chunk_bytes = r.sound_chunk;
-        // Each record is held in memory as the movie is built.
-        const uint64_t chunks =
-            sound_cut{track.samples.size(), track.channels, track.samples_per_sec,
-                      options.micro_sec_per_frame, layout.chunk_bytes}
-                .count();
+        // The index, held while the movie is written, has an entry for every chunk.
+        const uint64_t chunks = cut_of(track, options.micro_sec_per_frame, layout).count();
         if (chunks > max_sound_chunks)
             return bad_arguments(err, "the sound comes to " + std::to_string(chunks) +
                                           " chunks, more than the " +
@@ -292,11 +271,29 @@ int write_movie(const frame_source& source, const movie_request& r, const std::s
         if (const std::string problem = lead_problem(layout.initial_frames, suggested);
             !problem.empty())
             err << "make_movie: warning: " << problem << "\n";
-        add_sound(m, track, layout);
+        // Refused before the file is begun.
+        sound_format(track, layout);
     }
 
-    for (auto [what, size] : {std::pair{"frames", largest_video_chunk(m)},
-                              std::pair{"sound chunks", largest_chunk(m, "wb")}})
+    // The frames are encoded and written a record at a time, so that the movie's size costs
+    // no memory.
+    written_movie written;
+    const bool done = write_output(
+        output, true,
+        [&](int fd) {
+            file_output file(fd);
+            written = write_from_source(source, *encoder, options,
+                                        r.sound.empty() ? nullptr : &track, layout, file);
+            file.flush();
+        },
+        error);
+    if (!done) {
+        err << "make_movie: cannot write '" << output << "': " << error << "\n";
+        return exit_cannot_write;
+    }
+
+    for (auto [what, size] : {std::pair{"frames", written.largest_frame},
+                              std::pair{"sound chunks", written.largest_sound_chunk}})
         if (size > max_playable_chunk)
             err << "make_movie: warning: " << what << " of up to " << size
                 << " bytes are larger than the " << max_playable_chunk
@@ -307,16 +304,11 @@ int write_movie(const frame_source& source, const movie_request& r, const std::s
             << " is larger than the 320 x 200 screen, and the player refuses it (make_movie "
                "convert fits a movie to the screen)\n";
 
-    bytes file = to_bytes(m);
-    if (!write_file(output, file, error)) {
-        err << "make_movie: cannot write '" << output << "': " << error << "\n";
-        return exit_cannot_write;
-    }
     out << "wrote " << output << ": " << source.width() << "x" << source.height() << ", " << r.codec
         << " " << encoder->bit_count() << " bits, " << frames << " frames";
     if (!r.sound.empty())
         out << ", sound";
-    out << ", " << file.size() << " bytes\n";
+    out << ", " << written.size << " bytes\n";
     return exit_success;
 }
 

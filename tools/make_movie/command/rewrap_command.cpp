@@ -2,10 +2,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <ostream>
+#include <stdexcept>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,8 +13,10 @@
 
 #include "avi_writer/input_file.h"
 #include "avi_writer/rewrap/rewrap_stream.h"
+#include "avi_writer/write_file.h"
 #include "make_movie/command/command.h"
 #include "movie_options.h"
+#include "output_file.h"
 #include "subcommands.h"
 
 namespace make_movie {
@@ -23,79 +25,75 @@ using namespace avi_writer;
 
 namespace {
 
-// A pipe is held whole to be read where its chunks lie; a file is read in place.
+// A pipe is spooled to an unnamed file beside the output, to be read where its chunks lie;
+// a file is read in place. The spool takes disk, not memory, and goes with the process
+// however it ends; the limit keeps an endless pipe from filling the disk.
 constexpr uint64_t max_piped_input = uint64_t(1) << 30;
 constexpr size_t write_piece = size_t(1) << 20;
 
 struct opened_input {
     std::unique_ptr<rewrap_stream> copy;
-    bytes held;  // a pipe's bytes
     int fd = -1;
+    int spool = -1;
     ~opened_input()
     {
-        if (fd >= 0)
-            ::close(fd);
+        for (int open : {fd, spool})
+            if (open >= 0)
+                ::close(open);
     }
 };
 
 // Throws std::invalid_argument for input that cannot be read or is refused.
-void open_input(const std::string& path, const rewrap_options& options, opened_input& in)
+void open_input(const std::string& path, const std::string& output, const rewrap_options& options,
+                opened_input& in)
 {
     in.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat status {};
     if (in.fd < 0 || fstat(in.fd, &status) != 0)
         throw std::invalid_argument("'" + path + "': cannot open: " + std::strerror(errno));
-    if (S_ISREG(status.st_mode)) {
-        in.copy = std::make_unique<rewrap_stream>(
-            uint64_t(status.st_size),
-            [fd = in.fd](uint64_t offset, uint8_t* to, size_t count) {
-                return read_exactly(fd, offset, to, count);
-            },
-            options);
-        return;
+    int readable = in.fd;
+    uint64_t size = uint64_t(status.st_size);
+    if (!S_ISREG(status.st_mode)) {
+        in.spool = open_spool(spool_folder(output));
+        size = 0;
+        read_open_input(in.fd, path, max_piped_input, [&](const uint8_t* data, size_t count) {
+            try {
+                write_all(in.spool, data, count);
+            } catch (const std::runtime_error& e) {
+                throw std::runtime_error(std::string("cannot be spooled to disk: ") + e.what());
+            }
+            size += count;
+        });
+        readable = in.spool;
     }
-    in.held = read_open_input(in.fd, path, max_piped_input);
     in.copy = std::make_unique<rewrap_stream>(
-        in.held.size(),
-        [&held = in.held](uint64_t offset, uint8_t* to, size_t count) {
-            std::copy_n(held.begin() + long(offset), count, to);
-            return true;
+        size,
+        [readable](uint64_t offset, uint8_t* to, size_t count) {
+            return read_exactly(readable, offset, to, count);
         },
         options);
 }
 
-// The copy written a piece at a time; false, with the reason, when it cannot be.
-bool write_copy(rewrap_stream& copy, const std::string& output, std::string& error)
+// The copy written a piece at a time. Throws std::runtime_error when it cannot be.
+void write_copy(rewrap_stream& copy, int fd)
 {
-    errno = 0;
-    std::ofstream file(output, std::ios::binary | std::ios::trunc);
-    if (!file) {
-        error = errno ? std::strerror(errno) : "cannot open the file";
-        return false;
-    }
     bytes piece(write_piece);
     try {
         for (uint64_t at = 0; at < copy.size();) {
             const size_t got = copy.read(at, piece.data(), piece.size());
-            file.write(reinterpret_cast<const char*>(piece.data()), std::streamsize(got));
-            if (!file || got == 0)
+            if (got == 0)
                 break;
+            write_all(fd, piece.data(), got);
             at += got;
         }
     } catch (const std::bad_alloc&) {
-        error = "there is not enough memory for the copy's next piece";
-        return false;
+        throw std::runtime_error("there is not enough memory for the copy's next piece");
+    } catch (const std::runtime_error&) {
+        throw;
     } catch (const std::exception& e) {
         // The input changed or could no longer be read after the copy was planned.
-        error = e.what();
-        return false;
+        throw std::runtime_error(e.what());
     }
-    file.close();
-    if (!file) {
-        error = errno ? std::strerror(errno) : "write failed";
-        return false;
-    }
-    return true;
 }
 
 int run_rewrap(const parsed_arguments& a, std::ostream& out, std::ostream& err)
@@ -112,7 +110,7 @@ int run_rewrap(const parsed_arguments& a, std::ostream& out, std::ostream& err)
 
     opened_input in;
     try {
-        open_input(input, options, in);
+        open_input(input, output, options, in);
     } catch (const std::invalid_argument& e) {
         const std::string why = e.what();
         return bad_arguments(
@@ -123,20 +121,11 @@ int run_rewrap(const parsed_arguments& a, std::ostream& out, std::ostream& err)
     rewrap_stream& copy = *in.copy;
     for (const std::string& note : copy.notes())
         err << "make_movie: " << input << ": " << note << "\n";
-    // The copy is read from the input as it is written: a file is written beside its place
-    // and renamed into it whole, so that the input may be the output too and no half copy
-    // is left. A device or a pipe is written straight.
-    struct stat status {};
-    const bool in_place = ::stat(output.c_str(), &status) != 0 || S_ISREG(status.st_mode);
-    const std::string written = in_place ? output + ".partial" : output;
-    bool done = write_copy(copy, written, error);
-    if (done && in_place && std::rename(written.c_str(), output.c_str()) != 0) {
-        error = std::strerror(errno);
-        done = false;
-    }
-    if (!done) {
-        if (in_place)
-            std::remove(written.c_str());
+    // The copy is read from the input as it is written; renamed into place whole, the input
+    // may be the output too. The input changed or no longer read after the copy was planned
+    // is a write that failed.
+    if (!write_output(
+            output, false, [&copy](int fd) { write_copy(copy, fd); }, error)) {
         err << "make_movie: cannot write '" << output << "': " << error << "\n";
         return exit_cannot_write;
     }
