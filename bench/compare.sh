@@ -10,19 +10,12 @@
 #
 # BUILD_DIR defaults to build/release (./run-tests builds it), FRAMES to 1000, RUNS to 5.
 # Needs ffmpeg and GNU time (Debian's ffmpeg and time packages).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build/release}
+# shellcheck source=bench/preamble.sh
+. "$(dirname "$0")/preamble.sh"
+built_programs "${1:-build/release}"
 frames=${2:-1000}
 runs=${3:-5}
-player="$build/src/host/trelumo"
-make_movie="$build/tools/make_movie/make_movie"
-for tool in ffmpeg /usr/bin/time "$player" "$make_movie"; do
-  command -v "$tool" >/dev/null || { echo "compare.sh: $tool is missing" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+need ffmpeg /usr/bin/time "$player" "$make_movie"
 
 # name, size, ffmpeg's encoder options (or "make_movie" and make_movie's options)
 movies=(
@@ -43,7 +36,6 @@ measure() {
   echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }') $(cat "$work/time")"
 }
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # Makes movie NAME of FRAMES frames: $work/NAME-FRAMES.avi as ffmpeg made it (or
 # make_movie, for RLE8) and $work/NAME-FRAMES-played.avi as the player gets it.

@@ -10,16 +10,10 @@
 #   bench/convert_quality.sh [BUILD_DIR]
 #
 # Needs ffmpeg.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build/release}
-player="$build/src/host/trelumo"
-make_movie="$build/tools/make_movie/make_movie"
-for tool in ffmpeg "$player" "$make_movie"; do
-  command -v "$tool" >/dev/null || { echo "convert_quality.sh: $tool is missing" >&2; exit 2; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/preamble.sh
+. "$(dirname "$0")/preamble.sh"
+built_programs "${1:-build/release}"
+need ffmpeg "$player" "$make_movie"
 
 ffmpeg -v error -f lavfi -i testsrc2=size=640x480:rate=15:duration=4 -c:v libx264 -crf 12 \
   "$work/testsrc2.mp4"

@@ -10,17 +10,11 @@
 #
 # BUILD_DIR defaults to build/release, SECONDS (each source's length) to 10. Needs ffmpeg
 # and GNU time (Debian's time package).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build/release}
+# shellcheck source=bench/preamble.sh
+. "$(dirname "$0")/preamble.sh"
+built_programs "${1:-build/release}"
 seconds=${2:-10}
-player="$build/src/host/trelumo"
-make_movie="$build/tools/make_movie/make_movie"
-for tool in ffmpeg /usr/bin/time "$player" "$make_movie"; do
-  command -v "$tool" >/dev/null || { echo "convert_rate.sh: $tool is missing" >&2; exit 2; }
-done
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+need ffmpeg /usr/bin/time "$player" "$make_movie"
 headless=(--video=none --audio=none --keys=enter)
 
 printf '%-10s %8s %12s %14s %16s %14s\n' source frames convert_fps shown_realtime convert_peak_MiB plain_peak_MiB

@@ -16,26 +16,16 @@
 # DOSBox 0.74 starts the capture from a hotkey (Ctrl-Alt-F5), pressed here by xdotool in an
 # Xvfb display whose X keyboard map is told not to take Ctrl-Alt-F5 as a switch of virtual
 # terminal. Exits 0 when the check holds, 1 when it does not, 2 when a tool is missing.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build/release}
+# shellcheck source=bench/preamble.sh
+. "$(dirname "$0")/preamble.sh"
+built_programs "${1:-build/release}"
 cycles=${2:-30000}
-trelumo="$build/dos/TRELUMO.EXE"
-host="$build/src/host/trelumo"
-demo="$build/demo/demo.avi"
-for tool in dosbox Xvfb xdotool setxkbmap ffmpeg ffprobe python3 "$trelumo" "$host" "$demo"; do
-  [ -e "$tool" ] || command -v "$tool" >/dev/null || { echo "dos_capture.sh: $tool is missing" >&2; exit 2; }
-done
-
-work=$(mktemp -d "${TMPDIR:-/tmp}/dos-capture.XXXXXX")
+need dosbox Xvfb xdotool setxkbmap ffmpeg ffprobe python3 "$dos/TRELUMO.EXE" "$player" "$demo"
 xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+stop_helpers() { [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true; }
+
 mkdir "$work/c" "$work/captures"
-cp "$trelumo" "$work/c/TRELUMO.EXE"
+cp "$dos/TRELUMO.EXE" "$work/c/TRELUMO.EXE"
 cp "$demo" "$work/c/DEMO.AVI"
 # MODE13.COM (mov ax,0013h; int 10h; int 20h) puts the screen in mode 13h before the player
 # starts. DOSBox begins a new capture file when the screen's size changes, and that file's
@@ -43,7 +33,7 @@ cp "$demo" "$work/c/DEMO.AVI"
 # mode set at once; with the size already 320 x 200 the capture runs on across the player's
 # own mode set.
 printf '\xb8\x13\x00\xcd\x10\xcd\x20' >"$work/c/MODE13.COM"
-"$host" --record="$work/recording" "$demo" >/dev/null
+"$player" --record="$work/recording" "$demo" >/dev/null
 
 cat >"$work/dosbox.conf" <<CONF
 [sdl]

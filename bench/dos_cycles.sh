@@ -15,22 +15,13 @@
 # The floor is COPYFLR.EXE (bench/dos_copy_floor.cpp): 90 frames of 64,000 bytes copied to
 # video memory at 15 fps under the player's pacing and the same hooks, the least a paced
 # 320 x 200 movie can cost; each movie's figure is also given as a multiple of it.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build/release}
+# shellcheck source=bench/preamble.sh
+. "$(dirname "$0")/preamble.sh"
+built_programs "${1:-build/release}"
 step=${2:-500}
-treltest="$build/dos/TRELTEST.EXE"
-floor="$build/dos/COPYFLR.EXE"
-make_movie="$build/tools/make_movie/make_movie"
-demo="$build/demo/demo.avi"
-for tool in dosbox "$treltest" "$floor" "$make_movie" "$demo"; do
-  [ -e "$tool" ] || command -v "$tool" >/dev/null || { echo "dos_cycles.sh: $tool is missing" >&2; exit 2; }
-done
+need dosbox "$dos/TRELTEST.EXE" "$dos/COPYFLR.EXE" "$make_movie" "$demo"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/dos-cycles.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cp "$treltest" "$work/TRELTEST.EXE"
-cp "$floor" "$work/COPYFLR.EXE"
+cp "$dos/TRELTEST.EXE" "$dos/COPYFLR.EXE" "$work/"
 cp "$demo" "$work/DEMO.AVI"
 "$make_movie" pattern --width=320 --height=200 --frames=90 --fps=15 --codec=msvc --depth=16 \
   --sound=tones "$work/MSVC16.AVI" >/dev/null

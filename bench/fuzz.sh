@@ -8,8 +8,8 @@
 #   bench/fuzz.sh SECONDS          one target after another
 #   FUZZ_JOBS=N bench/fuzz.sh ...  up to N targets at once (each still for its share)
 #   FUZZ_TARGETS="rewrap" ...      only these targets (one alone gets all the time)
-set -euo pipefail
-cd "$(dirname "$0")/.."
+# shellcheck source=bench/preamble.sh
+. "$(dirname "$0")/preamble.sh"
 
 if [ $# -ne 1 ] || ! [[ $1 =~ ^[0-9]+$ ]] || [ "$1" -lt 6 ]; then
   echo "usage: bench/fuzz.sh SECONDS   (6 or more)" >&2
@@ -19,14 +19,11 @@ total=$1
 jobs=${FUZZ_JOBS:-1}
 
 # The build's output is shown only when it fails.
-build_log=$(mktemp)
-if ! { cmake --preset fuzz && cmake --build --preset fuzz; } >"$build_log" 2>&1; then
-  tail -40 "$build_log" >&2
-  rm -f "$build_log"
+if ! { cmake --preset fuzz && cmake --build --preset fuzz; } >"$work/build.log" 2>&1; then
+  tail -40 "$work/build.log" >&2
   echo "bench/fuzz.sh: the fuzz build failed" >&2
   exit 1
 fi
-rm -f "$build_log"
 
 build=build/fuzz
 bin=$build/tests/fuzz

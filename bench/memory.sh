@@ -8,30 +8,18 @@
 # movie and on a 1,000-frame 320 x 200 MS Video 1 movie (make_movie pattern); the figure
 # is the median of GNU time's peak (%M). Then the player is held at its last key wait and
 # its mappings are summed per file from /proc/PID/smaps. Needs GNU time (Debian's time).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build/release}
+# shellcheck source=bench/preamble.sh
+. "$(dirname "$0")/preamble.sh"
+built_programs "${1:-build/release}"
 runs=${2:-5}
-player="$build/src/host/trelumo"
-make_movie="$build/tools/make_movie/make_movie"
-demo="$build/demo/demo.avi"
-for tool in /usr/bin/time "$player" "$make_movie" "$demo"; do
-  [ -e "$tool" ] || command -v "$tool" >/dev/null || { echo "memory.sh: $tool is missing" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
+need /usr/bin/time "$player" "$make_movie" "$demo"
 held=
-cleanup() {
-  [ -n "$held" ] && kill "$held" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+stop_helpers() { [ -n "$held" ] && kill "$held" 2>/dev/null || true; }
 
 "$make_movie" pattern --width=320 --height=200 --frames=1000 --fps=15 --codec=msvc --depth=8 \
   "$work/msvc-1000.avi" >/dev/null
 headless=(--video=none --audio=none --time=simulated)
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 printf '%-14s %9s\n' movie peak_MiB
 for movie in "$demo" "$work/msvc-1000.avi"; do

@@ -11,18 +11,12 @@
 #
 # BUILD_DIR defaults to build/release, RUNS to 3; the figure is the median of GNU time's
 # peak (%M). Needs GNU time (Debian's time), python3 and about 1.3 GB in $TMPDIR.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build/release}
+# shellcheck source=bench/preamble.sh
+. "$(dirname "$0")/preamble.sh"
+built_programs "${1:-build/release}"
 runs=${2:-3}
-player="$build/src/host/trelumo"
-make_movie="$build/tools/make_movie/make_movie"
-for tool in /usr/bin/time "$player" "$make_movie"; do
-  [ -e "$tool" ] || { echo "rewrap_memory.sh: $tool is missing" >&2; exit 2; }
-done
+need /usr/bin/time python3 "$player" "$make_movie"
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 # 4,800 frames of 320 x 200 at 8 bits: 300 MB of pictures (as big as a chunk the player
 # reads may be), with 22 kHz tones.
 "$make_movie" pattern --width=320 --height=200 --frames=4800 --fps=15 --codec=dib --depth=8 --layout=bare \
@@ -30,7 +24,6 @@ trap 'rm -rf "$work"' EXIT
 "$make_movie" rewrap "$work/bare.avi" "$work/rewrapped.avi" >/dev/null 2>&1
 headless=(--video=none --audio=none --time=simulated --keys=enter)
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 peak() {
   for ((i = 0; i < runs; i++)); do
     /usr/bin/time -f "%M" -o "$work/time" "$player" "${headless[@]}" "$@" -fast >/dev/null 2>&1 </dev/null

@@ -9,26 +9,18 @@
 # BUILD_DIR defaults to build/release (./run-tests builds it), SECONDS to 20, the terminal
 # to 160 x 50, RUNS to 3 (the median is given). Needs tmux, ffmpeg and GNU time (Debian's
 # tmux, ffmpeg and time packages); mpv's column is left out when mpv is not installed.
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build/release}
+# shellcheck source=bench/preamble.sh
+. "$(dirname "$0")/preamble.sh"
+built_programs "${1:-build/release}"
 seconds=${2:-20}
 columns=${3:-160}
 rows=${4:-50}
 runs=${5:-3}
-player=$(realpath -m "$build/src/host/trelumo")
-make_movie="$build/tools/make_movie/make_movie"
-for tool in tmux ffmpeg /usr/bin/time "$player" "$make_movie"; do
-  command -v "$tool" >/dev/null || { echo "terminal_cpu.sh: $tool is missing" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
+# The command runs in tmux's shell, in tmux's working folder.
+player=$(realpath -m "$player")
+need tmux ffmpeg /usr/bin/time "$player" "$make_movie"
 socket="trelumo-bench-$$"
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+stop_helpers() { tmux -L "$socket" kill-server 2>/dev/null || true; }
 
 ffmpeg -hide_banner -loglevel error -f lavfi -i "testsrc2=size=320x200:rate=15" \
   -frames:v $((seconds * 15)) -c:v msvideo1 "$work/source.avi"
@@ -49,8 +41,6 @@ cpu_share() {
   [ -s "$work/stderr" ] && cat "$work/stderr" >&2
   awk '{ printf "%.1f\n", 100 * ($2 + $3) / $1 }' "$work/time"
 }
-
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 have_mpv=
 command -v mpv >/dev/null && have_mpv=yes

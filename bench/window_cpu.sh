@@ -8,24 +8,14 @@
 # player's default (the largest window that fits Xvfb's 1280 x 1024 screen: 4). The sound
 # goes to SDL's disk driver, which takes it at a real device's pace, unless SDL_AUDIODRIVER
 # names another. Needs Xvfb and GNU time (Debian's xvfb and time packages).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-build=${1:-build/release}
+# shellcheck source=bench/preamble.sh
+. "$(dirname "$0")/preamble.sh"
+built_programs "${1:-build/release}"
 seconds=${2:-20}
 scale=${3:-}
-player="$build/src/host/trelumo"
-make_movie="$build/tools/make_movie/make_movie"
-for tool in Xvfb /usr/bin/time "$player" "$make_movie"; do
-  command -v "$tool" >/dev/null || { echo "window_cpu.sh: $tool is missing" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
+need Xvfb /usr/bin/time "$player" "$make_movie"
 xvfb_pid=
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+stop_helpers() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 
 "$make_movie" pattern --width=320 --height=200 --fps=15 --frames=$((seconds * 15)) \
   --sound=tones --sound-rate=22050 "$work/movie.avi" >/dev/null

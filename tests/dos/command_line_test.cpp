@@ -134,7 +134,7 @@ TEST(dos_test_hooks, a_key_script_that_cannot_be_read_ends_the_run_with_code2)
         GTEST_SKIP() << why;
     dos_folder folder;
     make_pattern_movie(folder, "MOVIE.AVI", {"--frames=2"});
-    for (const std::string keys : {"esc@10ms", "nokey", "a,,b", "a@"}) {
+    for (const std::string keys : {"esc@10ms", "nokey", "a,,b", "a,", "a@", "a@4294967296"}) {
         SCOPED_TRACE(keys);
         dos_options options;
         options.arguments = {"MOVIE.AVI", "-fast"};

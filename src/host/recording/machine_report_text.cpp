@@ -1,61 +1,47 @@
 #include "host/recording/machine_report_text.h"
 
-#include <cstdio>
+#include "automation/report_lines.h"
 
 namespace {
 
-std::string hex_byte(unsigned value)
-{
-    char text[3];
-    std::snprintf(text, sizeof text, "%02X", value & 0xFF);
-    return text;
-}
+class string_sink : public report_sink {
+public:
+    explicit string_sink(std::string* text) : text_(text) {}
+    void write(const char* bytes, uint32_t count) override { text_->append(bytes, count); }
 
-std::string mask_pair(const pic_mask_pair& masks)
-{
-    return hex_byte(masks.master) + " " + hex_byte(masks.slave);
-}
-
-template <typename T, typename Format>
-std::string listed(const std::vector<T>& items, Format format)
-{
-    if (items.empty())
-        return "none";
-    std::string text;
-    for (const T& item : items) {
-        if (!text.empty())
-            text += ',';
-        text += format(item);
-    }
-    return text;
-}
+private:
+    std::string* text_;
+};
 
 }  // namespace
 
 std::string format_machine_report(const machine_report& r, int exit_code)
 {
-    const auto hex = [](uint8_t n) { return hex_byte(n); };
-    const auto decimal = [](int n) { return std::to_string(n); };
     std::string text;
-    const auto line = [&text](const char* key, const std::string& value) {
-        text += key;
-        text += '=';
-        text += value;
-        text += '\n';
-    };
-    line("exit_code", std::to_string(exit_code));
-    line("video_mode", hex_byte(r.video_mode));
-    line("captures", std::to_string(r.captures));
-    line("vectors_changed", listed(r.vectors_changed, hex));
-    line("pic_masks", mask_pair(r.pic_masks));
-    line("pic_masks_boot", mask_pair(r.pic_masks_boot));
-    line("mixer_changed", listed(r.mixer_changed, hex));
-    line("dma_masked", listed(r.dma_masked, decimal));
-    line("speaker", r.speaker ? "on" : "off");
-    line("dsp_playing", r.dsp_playing ? "yes" : "no");
-    line("interrupts", r.interrupts ? "on" : "off");
-    line("audio_bytes", std::to_string(r.audio_bytes));
-    line("audio_idle", std::to_string(r.audio_idle));
-    line("time_ms", std::to_string(r.time_ms));
+    string_sink sink(&text);
+    report_lines lines(sink);
+    lines.signed_count("exit_code", exit_code);
+    lines.hex_byte("video_mode", r.video_mode);
+    lines.count("captures", r.captures);
+    lines.list_begins("vectors_changed");
+    for (const uint8_t vector : r.vectors_changed)
+        lines.list_hex_byte(vector);
+    lines.list_ends();
+    lines.mask_pair("pic_masks", r.pic_masks.master, r.pic_masks.slave);
+    lines.mask_pair("pic_masks_boot", r.pic_masks_boot.master, r.pic_masks_boot.slave);
+    lines.list_begins("mixer_changed");
+    for (const uint8_t index : r.mixer_changed)
+        lines.list_hex_byte(index);
+    lines.list_ends();
+    lines.list_begins("dma_masked");
+    for (const int channel : r.dma_masked)
+        lines.list_count(static_cast<uint64_t>(channel));
+    lines.list_ends();
+    lines.word("speaker", r.speaker ? "on" : "off");
+    lines.word("dsp_playing", r.dsp_playing ? "yes" : "no");
+    lines.word("interrupts", r.interrupts ? "on" : "off");
+    lines.count("audio_bytes", r.audio_bytes);
+    lines.count("audio_idle", r.audio_idle);
+    lines.count("time_ms", r.time_ms);
     return text;
 }

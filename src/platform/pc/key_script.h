@@ -1,16 +1,15 @@
-// Key scripts, for automation: comma-separated keys, each `a` (any one character), `esc`,
-// `enter`, `space`, `ctrl-c`, `ctrl-break` or `0xHH`, optionally followed by `@N` (not
-// before the Nth console call) or `@Tms` (not before T ms of the clock).
+// Key scripts, for automation, in the notation of automation/key_notation.h.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "automation/key_notation.h"
 #include "platform/pc/key_source.h"
 
 struct scripted_key {
-    enum class due_rule { at_once, console_call, clock_ms };
+    using due_rule = key_due;
 
     key_press key;
     due_rule rule = due_rule::at_once;
