@@ -28,8 +28,10 @@ fi
 scale="scale=320:200:flags=bicubic"
 # v >> 2 widened back to 8 bits, as the screen shows a DAC register.
 dac="lutrgb=r='trunc(val/4)*4+trunc(val/64)':g='trunc(val/4)*4+trunc(val/64)':b='trunc(val/4)*4+trunc(val/64)'"
-psnr() {  # candidate frames (any input ffmpeg reads), reference movie, extra filter on the candidate
-  ffmpeg -v info -framerate 15 -i "$1" -i "$2" -lavfi "[0:v]${3:-null},format=rgb24[a];[1:v]$scale,format=rgb24[b];[a][b]psnr" \
+psnr() {  # candidate frames (a movie, or numbered pictures), reference movie, extra filter on the candidate
+  local rate=()
+  case "$1" in *%*) rate=(-framerate 15) ;; esac  # an input option of picture sequences only
+  ffmpeg -v info "${rate[@]}" -i "$1" -i "$2" -lavfi "[0:v]${3:-null},format=rgb24[a];[1:v]$scale,format=rgb24[b];[a][b]psnr" \
     -f null - 2>&1 | sed -n 's/.*PSNR r:.* average:\([0-9.inf]*\).*/\1/p'
 }
 
