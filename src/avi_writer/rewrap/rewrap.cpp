@@ -31,18 +31,15 @@ bool same_code(fourcc a, const char* text)
     return true;
 }
 
-bool is_code(const input_video& v, const char* text)
+fourcc fourcc_of(uint32_t compression)
 {
-    return same_code(
-               fourcc(uint8_t(v.format.compression), uint8_t(v.format.compression >> 8),
-                      uint8_t(v.format.compression >> 16), uint8_t(v.format.compression >> 24)),
-               text) ||
-           same_code(v.header.handler, text);
+    return fourcc(uint8_t(compression), uint8_t(compression >> 8), uint8_t(compression >> 16),
+                  uint8_t(compression >> 24));
 }
 
-bool is_uncompressed(const input_video& v)
+bool is_code(uint32_t compression, fourcc handler, const char* text)
 {
-    return is_dib_depth(v.format.bit_count) && v.format.compression == bi_rgb;
+    return same_code(fourcc_of(compression), text) || same_code(handler, text);
 }
 
 uint32_t frame_period(const input_movie& in)
@@ -85,6 +82,25 @@ copy_sound sound_of(const input_audio& a, size_t sample_bytes, std::vector<std::
 
 }  // namespace
 
+}  // namespace rewrap_detail
+
+copied_frames copied_frames_of(uint32_t compression, fourcc handler, uint16_t bit_count)
+{
+    using rewrap_detail::is_code;
+    if (is_code(compression, handler, "YVU9") || is_code(compression, handler, "YUV9"))
+        return copied_frames::yvu9;
+    if (compression == bi_rgb && is_dib_depth(bit_count))
+        return copied_frames::uncompressed;
+    if (compression == bi_rle8)
+        return copied_frames::rle8;
+    for (const char* code : {"MSVC", "CRAM", "WHAM"})
+        if (is_code(compression, handler, code))
+            return copied_frames::ms_video1;
+    return copied_frames::as_they_are;
+}
+
+namespace rewrap_detail {
+
 copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes,
                     const rewrap_options& options)
 {
@@ -105,29 +121,34 @@ copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes,
                                     std::to_string(format.height) + "; from 1 to " +
                                     std::to_string(max_side) + " a side are rewrapped");
 
-    if (is_code(v, "YVU9") || is_code(v, "YUV9")) {
+    switch (copied_frames_of(v.format.compression, v.header.handler, v.format.bit_count)) {
+    case copied_frames::yvu9:
         plan.type = "rt";
-        plan.swap_chroma = is_code(v, "YUV9");
+        plan.swap_chroma = is_code(v.format.compression, v.header.handler, "YUV9");
         format.handler = "YVU9";
         format.compression = fourcc("YVU9").value();
         format.bit_count = 9;
         if (plan.swap_chroma)
             plan.format_notes.push_back("YUV9 frames stored as YVU9 (chroma planes swapped)");
-    } else if (is_uncompressed(v)) {
+        break;
+    case copied_frames::uncompressed:
         plan.type = "db";
         plan.flip = v.format.height < 0;
         if (v.header.handler == fourcc(0, 0, 0, 0))
             format.handler = "DIB ";
         if (plan.flip)
             plan.format_notes.push_back("top-down frames turned bottom-up");
-    } else if (v.format.compression == bi_rle8) {
+        break;
+    case copied_frames::rle8:
         format.handler = "RLE ";
-    } else if (is_code(v, "MSVC") || is_code(v, "CRAM") || is_code(v, "WHAM")) {
+        break;
+    case copied_frames::ms_video1:
         format.handler = "MSVC";
-    } else if (v.header.handler == fourcc(0, 0, 0, 0)) {
-        format.handler =
-            fourcc(uint8_t(v.format.compression), uint8_t(v.format.compression >> 8),
-                   uint8_t(v.format.compression >> 16), uint8_t(v.format.compression >> 24));
+        break;
+    case copied_frames::as_they_are:
+        if (v.header.handler == fourcc(0, 0, 0, 0))
+            format.handler = fourcc_of(v.format.compression);
+        break;
     }
 
     plan.micro_sec_per_frame = frame_period(in);

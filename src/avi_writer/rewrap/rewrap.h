@@ -25,6 +25,13 @@
 
 namespace avi_writer {
 
+// The form in which the copy keeps a video stream's frames, decided by its bitmap header's
+// compression and depth and its stream header's handler (codes compared in any case): the
+// forms the player draws ('db', RLE8 and MS Video 1 under the handlers it knows, 'rt'
+// YVU9), or the frames as they are, under their own codec.
+enum class copied_frames { uncompressed, rle8, ms_video1, yvu9, as_they_are };
+copied_frames copied_frames_of(uint32_t compression, fourcc handler, uint16_t bit_count);
+
 struct rewrap_options {
     std::optional<uint32_t> initial_frames;
 };
