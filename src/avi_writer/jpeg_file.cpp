@@ -81,9 +81,6 @@ void read_jpeg(std::FILE* file, bool header_only, uint32_t largest_side, jpeg_pi
     jpeg_read_header(&d.jpeg, TRUE);
     out.width = d.jpeg.image_width;
     out.height = d.jpeg.image_height;
-    if (header_only || out.width == 0 || out.height == 0 || out.width > largest_side ||
-        out.height > largest_side)
-        return;
     switch (d.jpeg.jpeg_color_space) {
     case JCS_GRAYSCALE:
     case JCS_YCbCr:
@@ -96,6 +93,9 @@ void read_jpeg(std::FILE* file, bool header_only, uint32_t largest_side, jpeg_pi
         throw std::invalid_argument("a picture of " + std::to_string(d.jpeg.num_components) +
                                     " components in an unknown colour space");
     }
+    if (header_only || out.width == 0 || out.height == 0 || out.width > largest_side ||
+        out.height > largest_side)
+        return;
     d.jpeg.out_color_space = JCS_RGB;
     jpeg_start_decompress(&d.jpeg);
     if (d.jpeg.output_components != 3 || d.jpeg.output_width != out.width ||
