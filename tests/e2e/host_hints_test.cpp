@@ -104,6 +104,29 @@ TEST(host_hints, one_line_on_standard_error_only_when_it_applies)
          "trelumo: '%s' has its frames outside 'rec ' lists, where the player passes them over" +
              rewrap,
          0},
+        // The copy keeps them as 'db' frames, which the player draws at every depth.
+        {"32-bit frames outside rec lists",
+         [] {
+             mm::movie m;
+             mm::video_format f;
+             f.width = 16;
+             f.height = 16;
+             f.bit_count = 32;
+             m.streams.push_back(mm::video_stream(f));
+             m.layout = mm::data_layout::bare;
+             for (uint8_t shade : {40, 200}) {
+                 mm::record r;
+                 r.chunks.push_back(mm::data_chunk(
+                     0, "db", mm::encode_dib32(mm::rgb_picture(16, 16, {shade, 0, 0}))));
+                 m.records.push_back(std::move(r));
+             }
+             return m;
+         },
+         {},
+         " ",
+         "trelumo: '%s' has its frames outside 'rec ' lists, where the player passes them over" +
+             rewrap,
+         0},
         {"the report does not play, so nothing is passed over",
          [] { return edited([](mm::movie& m) { m.layout = mm::data_layout::bare; }); },
          {"-info"},
