@@ -137,6 +137,8 @@ TEST(picture_jpeg_errors, name_the_file_and_the_fault)
     set_size(huge, 4097, 48);
     std::vector<uint8_t> empty = whole;
     set_size(empty, 64, 0);
+    jpeg_fixture scans = ramps(16, 16, jpeg_layout::ycbcr_444);
+    scans.scan_a_bit = true;
     struct bad_case {
         const char* name;
         std::vector<uint8_t> file;
@@ -152,6 +154,8 @@ TEST(picture_jpeg_errors, name_the_file_and_the_fault)
          false},
         {"wider than read", huge, "a picture of 4097 x 48 pixels; from 1 to 4096 a side", false},
         {"no rows", empty, "not a readable JPEG: Empty JPEG image", false},
+        // Each scan a pass over the picture: thousands would keep the decoder busy.
+        {"2,090 scans", encode_jpeg(scans), "not a readable JPEG: more than 1000 scans", true},
         {"cmyk", encode_jpeg(ramps(8, 8, jpeg_layout::cmyk)),
          "not a readable JPEG: a CMYK picture; gray and colour (YCbCr, RGB) ones are read", false},
     };

@@ -50,6 +50,28 @@ std::vector<uint8_t> encode_jpeg(const jpeg_fixture& f)
         jpeg.comp_info[0].h_samp_factor = jpeg.comp_info[0].v_samp_factor = 1;
     if (f.progressive)
         jpeg_simple_progression(&jpeg);
+    std::vector<jpeg_scan_info> script;
+    if (f.scan_a_bit) {
+        constexpr int highest = 10;  // the largest point transform libjpeg writes
+        auto scan = [&](int first_component, int components, int coefficient, int bit) {
+            jpeg_scan_info s{};
+            s.comps_in_scan = components;
+            for (int c = 0; c < components; ++c)
+                s.component_index[c] = first_component + c;
+            s.Ss = s.Se = coefficient;
+            s.Ah = bit == highest ? 0 : bit + 1;
+            s.Al = bit;
+            script.push_back(s);
+        };
+        for (int bit = highest; bit >= 0; --bit)
+            scan(0, jpeg.num_components, 0, bit);
+        for (int c = 0; c < jpeg.num_components; ++c)
+            for (int coefficient = 1; coefficient < 64; ++coefficient)
+                for (int bit = highest; bit >= 0; --bit)
+                    scan(c, 1, coefficient, bit);
+        jpeg.scan_info = script.data();
+        jpeg.num_scans = static_cast<int>(script.size());
+    }
     jpeg.arith_code = f.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&jpeg, TRUE);
     const size_t row_bytes = size_t(f.width) * jpeg.input_components;

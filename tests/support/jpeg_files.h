@@ -14,6 +14,9 @@ struct jpeg_fixture {
     // Component values a pixel, interleaved: red, green, blue (1 for gray, 4 for CMYK).
     std::vector<uint8_t> samples;
     bool progressive = false;
+    // Progressive with a scan for each bit of each coefficient of each component, from the
+    // highest the format allows (2,090 scans in colour): a legal file no writer makes.
+    bool scan_a_bit = false;
     bool arithmetic = false;
     int quality = 95;
 };
