@@ -22,11 +22,11 @@ extern "C" {
 
 namespace make_movie {
 
-using namespace avi_writer;
-
 namespace {
 
 #ifdef TRELUMO_HAS_CONVERT
+
+using namespace avi_writer;
 
 // Written a block at a time, as the player would read it.
 constexpr size_t block_bytes = size_t(1) << 20;
