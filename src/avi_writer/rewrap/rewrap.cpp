@@ -54,15 +54,10 @@ uint32_t frame_period(const input_movie& in)
 
 copy_sound sound_of(const input_audio& a, size_t sample_bytes, std::vector<std::string>& notes)
 {
-    if (a.format_tag != wave_format_pcm)
-        throw std::invalid_argument(
-            "the sound stream is in format " + std::to_string(a.format_tag) +
-            ", not PCM (ffmpeg's -c:a pcm_u8 writes one that is; -an leaves it out)");
-    if (a.channels != 1 && a.channels != 2)
-        throw std::invalid_argument("the sound stream has " + std::to_string(a.channels) +
-                                    " channels; mono or stereo is played");
-    if (a.samples_per_sec == 0)
-        throw std::invalid_argument("the sound stream has a sample rate of 0");
+    if (const std::string refusal =
+            sound_refusal(a.format_tag, a.channels, a.bits_per_sample, a.samples_per_sec);
+        !refusal.empty())
+        throw std::invalid_argument(refusal);
     copy_sound out;
     out.channels = a.channels;
     out.samples_per_sec = a.samples_per_sec;
@@ -72,9 +67,6 @@ copy_sound sound_of(const input_audio& a, size_t sample_bytes, std::vector<std::
         out.from_16_bit = true;
         out.bytes = sample_bytes / 2;
         notes.push_back("16-bit sound turned into 8-bit");
-    } else {
-        throw std::invalid_argument("the sound stream has " + std::to_string(a.bits_per_sample) +
-                                    "-bit samples; 8 and 16 bits are rewrapped");
     }
     out.bytes -= out.bytes % out.channels;
     return out;
@@ -83,6 +75,23 @@ copy_sound sound_of(const input_audio& a, size_t sample_bytes, std::vector<std::
 }  // namespace
 
 }  // namespace rewrap_detail
+
+std::string sound_refusal(uint16_t format_tag, uint16_t channels, uint16_t bits_per_sample,
+                          uint32_t samples_per_sec)
+{
+    if (format_tag != wave_format_pcm)
+        return "the sound stream is in format " + std::to_string(format_tag) +
+               ", not PCM (ffmpeg's -c:a pcm_u8 writes one that is; -an leaves it out)";
+    if (channels != 1 && channels != 2)
+        return "the sound stream has " + std::to_string(channels) +
+               " channels; mono or stereo is played";
+    if (samples_per_sec == 0)
+        return "the sound stream has a sample rate of 0";
+    if (bits_per_sample != 8 && bits_per_sample != 16)
+        return "the sound stream has " + std::to_string(bits_per_sample) +
+               "-bit samples; 8 and 16 bits are rewrapped";
+    return {};
+}
 
 copied_frames copied_frames_of(uint32_t compression, fourcc handler, uint16_t bit_count)
 {

@@ -32,6 +32,11 @@ namespace avi_writer {
 enum class copied_frames { uncompressed, rle8, ms_video1, yvu9, as_they_are };
 copied_frames copied_frames_of(uint32_t compression, fourcc handler, uint16_t bit_count);
 
+// Why the rewrap refuses a sound stream of this format (the tag of a WAVE_FORMAT_EXTENSIBLE
+// one its subformat's), or empty when it copies it as 8-bit PCM.
+std::string sound_refusal(uint16_t format_tag, uint16_t channels, uint16_t bits_per_sample,
+                          uint32_t samples_per_sec);
+
 struct rewrap_options {
     std::optional<uint32_t> initial_frames;
 };

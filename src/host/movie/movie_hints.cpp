@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "avi/data_dispatch.h"
-#include "avi_writer/avi_headers.h"
 #include "avi_writer/rewrap/rewrap.h"
 #include "platform/platform.h"
 #include "video/renderers.h"
@@ -79,7 +78,7 @@ bool fits_screen(const movie_look& look)
 }
 
 // Whether the lossless interleaved copy is a movie the player plays whole: a picture it draws
-// within the screen, in chunks it can hold, and PCM sound or none.
+// within the screen, in chunks it can hold, and sound the rewrap copies or none.
 bool lossless_copy_plays(const movie_look& look)
 {
     if (!rewrap_makes_drawable(look) || !fits_screen(look))
@@ -89,8 +88,10 @@ bool lossless_copy_plays(const movie_look& look)
         if (stride * uint64_t(std::abs(look.height)) > largest_chunk)
             return false;
     }
-    return look.sound_format == 0 || look.sound_format == avi_writer::wave_format_pcm ||
-           look.sound_format == avi_writer::wave_format_extensible;
+    return look.sound_format == 0 ||
+           avi_writer::sound_refusal(look.sound_format, look.sound_channels, look.sound_bits,
+                                     look.sound_rate)
+               .empty();
 }
 
 class command_tail {
