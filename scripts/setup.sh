@@ -8,7 +8,7 @@ set -euo pipefail
 setup_for=${setup_for:-tests}
 packages=(
   build-essential cmake ninja-build pkg-config
-  libpng-dev
+  libpng-dev libjpeg62-turbo-dev
   libsdl2-dev libchafa-dev
   libavformat-dev libavcodec-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
 )

@@ -21,6 +21,10 @@ constexpr uint32_t bi_rgb = 0;
 constexpr uint32_t bi_rle8 = 1;
 
 constexpr uint16_t wave_format_pcm = 1;
+constexpr uint16_t wave_format_ieee_float = 3;
+// WAVEFORMATEXTENSIBLE: the real format is the tag that opens the 16-byte subformat GUID.
+constexpr uint16_t wave_format_extensible = 0xFFFE;
+constexpr size_t extensible_subformat_offset = 24;
 
 // MainAVIHeader, the body of 'avih': 56 bytes, ten DWORDs and four reserved ones.
 struct main_header {

@@ -1,6 +1,7 @@
 #include "avi_writer/picture_file.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "avi_writer/jpeg_file.h"
 
 namespace avi_writer {
 
@@ -31,10 +34,18 @@ file_handle open_file(const std::string& path)
     file_handle file(std::fopen(path.c_str(), "rb"));
     if (!file)
         fail(path, std::string("cannot open: ") + (errno ? std::strerror(errno) : "unknown error"));
+    // A device would give bytes without end (/dev/zero) or wait for them (a terminal).
+    struct stat status {};
+    if (fstat(fileno(file.get()), &status) != 0)
+        fail(path, std::string("cannot open: ") + std::strerror(errno));
+    if (S_ISDIR(status.st_mode))
+        fail(path, "a folder, not a file");
+    if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode))
+        fail(path, "a device, not a file");
     return file;
 }
 
-enum class file_kind { png, ppm };
+enum class file_kind { png, jpeg, ppm };
 
 file_kind kind_of(const std::string& path)
 {
@@ -43,9 +54,12 @@ file_kind kind_of(const std::string& path)
     const size_t got = std::fread(magic, 1, sizeof magic, file.get());
     if (got >= 8 && png_sig_cmp(magic, 0, 8) == 0)
         return file_kind::png;
+    // The start-of-image marker and the first marker of the header after it.
+    if (got >= 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF)
+        return file_kind::jpeg;
     if (got >= 2 && magic[0] == 'P' && magic[1] == '6')
         return file_kind::ppm;
-    fail(path, "not a PNG or binary PPM (P6) picture");
+    fail(path, "not a PNG, JPEG or binary PPM (P6) picture");
 }
 
 void check_size(const std::string& path, uint64_t width, uint64_t height)
@@ -133,6 +147,21 @@ void read_png(const std::string& path, bool header_only, png_pixels& out)
         png_read_end(png, nullptr);
     }
     png_destroy_read_struct(&png, &info, nullptr);
+}
+
+// ---- JPEG, through libjpeg-turbo (jpeg_file.h).
+
+jpeg_pixels read_jpeg_file(const std::string& path, bool header_only)
+{
+    file_handle file = open_file(path);
+    jpeg_pixels out;
+    try {
+        read_jpeg(file.get(), header_only, max_picture_side, out);
+    } catch (const std::invalid_argument& e) {
+        fail(path, std::string("not a readable JPEG: ") + e.what());
+    }
+    check_size(path, out.width, out.height);
+    return out;
 }
 
 // ---- Binary PPM: "P6", width, height and maxval as decimal text separated by white space
@@ -238,9 +267,14 @@ rgb_picture read_ppm(const std::string& path, picture_header& header)
 
 picture_header read_picture_header(const std::string& path)
 {
-    if (kind_of(path) == file_kind::ppm) {
+    const file_kind kind = kind_of(path);
+    if (kind == file_kind::ppm) {
         ppm_reader reader{{}, path};
         return read_ppm_header(reader).picture;
+    }
+    if (kind == file_kind::jpeg) {
+        const jpeg_pixels jpeg = read_jpeg_file(path, true);
+        return {jpeg.width, jpeg.height, false, {}};
     }
     png_pixels png;
     read_png(path, true, png);
@@ -253,8 +287,17 @@ picture_header read_picture_header(const std::string& path)
 loaded_picture read_picture(const std::string& path)
 {
     loaded_picture out;
-    if (kind_of(path) == file_kind::ppm) {
+    const file_kind kind = kind_of(path);
+    if (kind == file_kind::ppm) {
         out.colours = read_ppm(path, out.header);
+        return out;
+    }
+    if (kind == file_kind::jpeg) {
+        const jpeg_pixels jpeg = read_jpeg_file(path, false);
+        out.header = {jpeg.width, jpeg.height, false, {}};
+        out.colours = rgb_picture(jpeg.width, jpeg.height);
+        for (size_t i = 0; i < out.colours.pixels.size(); ++i)
+            out.colours.pixels[i] = {jpeg.rgb[3 * i], jpeg.rgb[3 * i + 1], jpeg.rgb[3 * i + 2]};
         return out;
     }
     png_pixels png;

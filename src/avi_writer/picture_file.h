@@ -1,6 +1,7 @@
 // Pictures read from files: PNG (any colour type and depth; palette pictures keep their
-// indices and palette) and binary PPM (P6, any maxval). Every failure, from a missing file
-// to a damaged one, throws std::invalid_argument with a message that names the file.
+// indices and palette), JPEG (gray or colour, jpeg_file.h) and binary PPM (P6, any maxval),
+// told apart by their first bytes. Every failure, from a missing file, a folder or a device
+// to a damaged picture, throws std::invalid_argument with a message that names the file.
 #pragma once
 
 #include <cstdint>

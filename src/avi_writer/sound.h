@@ -29,8 +29,10 @@ struct sound {
 // a channel count other than 1 or 2.
 sound tones(double seconds, uint32_t samples_per_sec = 22050, uint16_t channels = 1);
 
-// An 8-bit PCM WAV file, mono or stereo (WAVE_FORMAT_PCM, or WAVE_FORMAT_EXTENSIBLE with the
-// PCM subformat). Throws std::invalid_argument, naming the file, for anything else.
+// A WAV file, mono or stereo: 8 or 16-bit PCM (WAVE_FORMAT_PCM) or 32-bit float
+// (WAVE_FORMAT_IEEE_FLOAT), or WAVE_FORMAT_EXTENSIBLE with either subformat; wider samples
+// made 8-bit by the rule of pcm_samples.h. Throws std::invalid_argument, naming the file, for
+// anything else.
 sound read_wav(const std::string& path);
 sound parse_wav(const bytes& data, const std::string& name);
 

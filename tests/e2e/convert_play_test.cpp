@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "png_file.h"
+#include "terminal_run.h"
 #include "test_movies.h"
 #include "wav_file.h"
 
@@ -308,6 +309,46 @@ TEST(convert, the_hint_after_a_file_that_does_not_play_names_the_command_that_do
         EXPECT_EQ(named.exit_code, 0);
         EXPECT_EQ(named.standard_error, "");
     }
+}
+
+// make_movie convert on a terminal keeps one line of progress, rewritten in place, and ends
+// it once the movie is written; to a pipe it writes none.
+TEST(convert, make_movie_shows_its_progress_on_a_terminal_and_ends_the_line)
+{
+    if (!program_available("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const fs::path folder = scratch_folder("convert-progress");
+    const fs::path clip = folder / "clip.avi";
+    ASSERT_EQ(ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=15", "-f", "lavfi", "-i",
+                      "sine=sample_rate=22050", "-t", "2", clip.string()})
+                  .exit_code,
+              0);
+    const fs::path out = folder / "clip-converted.avi";
+    const terminal_run shown =
+        run_on_a_terminal({MAKE_MOVIE_BINARY, "convert", clip.string(), out.string()});
+    ASSERT_EQ(shown.exit_code, 0) << shown.output;
+    const std::string wrote = "wrote " + out.string() + ": ";
+    const size_t first = shown.output.find("\rframes ");
+    const size_t written = shown.output.find(wrote);
+    ASSERT_NE(first, std::string::npos) << shown.output;
+    ASSERT_NE(written, std::string::npos) << shown.output;
+    EXPECT_LT(first, written);
+    const std::string frames =
+        std::to_string(std::stoul(shown.output.substr(written + wrote.size())));
+    // Every update returns to the line's start; only the last, of every frame, ends it.
+    const std::string updates = shown.output.substr(first, written - first);
+    const size_t last = updates.rfind("\rframes ");
+    EXPECT_EQ(updates.find('\n'), updates.size() - 1) << updates;
+    const std::string every_frame = "\rframes " + frames + "/" + frames + ", ";
+    EXPECT_EQ(updates.compare(last, every_frame.size(), every_frame), 0) << updates;
+    EXPECT_EQ(updates.substr(updates.size() - 17), " frames a second\n") << updates;
+
+    player_options piped;
+    piped.arguments = {"convert", clip.string(), out.string()};
+    const player_run quiet = run_program(MAKE_MOVIE_BINARY, piped);
+    EXPECT_EQ(quiet.exit_code, 0);
+    EXPECT_EQ(quiet.standard_error, "");
+    EXPECT_EQ(quiet.standard_output.find(wrote), 0u) << quiet.standard_output;
 }
 
 }  // namespace

@@ -2,60 +2,23 @@
 // open, as the DOS command interpreter does before its prompt; a pipe gets the bytes exactly.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
-#include <pty.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
+#include "terminal_run.h"
 #include "test_movies.h"
 
 namespace {
 
 using namespace test_movies;
 
-struct terminal_run {
-    std::string output;  // standard output and standard error, as the terminal got them
-    int exit_code = -1;
-};
-
-// The player with a pseudo-terminal as its standard streams, line ends passed as they are.
-terminal_run run_on_a_terminal(const std::vector<std::string>& arguments)
+// The player on a terminal, headless and in simulated time.
+terminal_run run_player_on_a_terminal(const std::vector<std::string>& arguments)
 {
-    std::vector<std::string> texts = {TRELUMO_BINARY, "--video=none", "--audio=none",
-                                      "--time=simulated"};
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv = exec_pointers(texts);
-    termios settings{};
-    cfmakeraw(&settings);
-    winsize size{24, 80, 0, 0};
-    int controller = -1;
-    const pid_t child = forkpty(&controller, nullptr, &settings, &size);
-    if (child == 0) {
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    terminal_run run;
-    if (child < 0)
-        return run;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(controller, buffer, sizeof buffer);
-        if (got > 0)
-            run.output.append(buffer, static_cast<size_t>(got));
-        else if (got < 0 && errno == EINTR)
-            continue;
-        else
-            break;  // EIO once the child has closed its side
-    }
-    close(controller);
-    int status = 0;
-    waitpid(child, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    std::vector<std::string> argv = {TRELUMO_BINARY, "--video=none", "--audio=none",
+                                     "--time=simulated"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return run_on_a_terminal(argv);
 }
 
 TEST(fresh_line, on_a_terminal_only_when_the_program_left_the_line_open)
@@ -98,7 +61,7 @@ TEST(fresh_line, on_a_terminal_only_when_the_program_left_the_line_open)
     };
     for (const line_case& c : cases) {
         SCOPED_TRACE(c.name);
-        const terminal_run on_terminal = run_on_a_terminal(c.arguments);
+        const terminal_run on_terminal = run_player_on_a_terminal(c.arguments);
         EXPECT_EQ(on_terminal.exit_code, c.exit_code);
         ASSERT_GE(on_terminal.output.size(), c.terminal_end.size()) << on_terminal.output;
         EXPECT_EQ(on_terminal.output.substr(on_terminal.output.size() - c.terminal_end.size()),

@@ -60,6 +60,16 @@ void expect_the_named_command_plays(const std::string& hint)
     EXPECT_EQ(run.standard_error, "") << hint;
 }
 
+// The hint's text with the command that plays it, where --convert is built in.
+std::string convert_tail(const std::string& hint)
+{
+#ifdef TRELUMO_HAS_CONVERT
+    return hint + "; play it with: trelumo --convert %s\n";
+#else
+    return hint + "\n";
+#endif
+}
+
 TEST(host_hints, one_line_on_standard_error_only_when_it_applies)
 {
     const std::string rewrap = "; play it with: trelumo --rewrap %s\n";
@@ -103,6 +113,47 @@ TEST(host_hints, one_line_on_standard_error_only_when_it_applies)
          " ",
          "trelumo: '%s' has its frames outside 'rec ' lists, where the player passes them over" +
              rewrap,
+         0},
+        // The copy keeps them as 'db' frames, which the player draws at every depth.
+        {"32-bit frames outside rec lists",
+         [] {
+             mm::movie m;
+             mm::video_format f;
+             f.width = 16;
+             f.height = 16;
+             f.bit_count = 32;
+             m.streams.push_back(mm::video_stream(f));
+             m.layout = mm::data_layout::bare;
+             for (uint8_t shade : {40, 200}) {
+                 mm::record r;
+                 r.chunks.push_back(mm::data_chunk(
+                     0, "db", mm::encode_dib32(mm::rgb_picture(16, 16, {shade, 0, 0}))));
+                 m.records.push_back(std::move(r));
+             }
+             return m;
+         },
+         {},
+         " ",
+         "trelumo: '%s' has its frames outside 'rec ' lists, where the player passes them over" +
+             rewrap,
+         0},
+        // The rewrap refuses 24-bit sound; FFmpeg's libraries read it.
+        {"frames outside rec lists with 24-bit sound",
+         [] {
+             return edited([](mm::movie& m) {
+                 m.layout = mm::data_layout::bare;
+                 mm::audio_format a;
+                 a.bits_per_sample = 24;
+                 a.samples_per_sec = 11025;
+                 m.streams.push_back(mm::audio_stream(a));
+                 for (mm::record& r : m.records)
+                     r.chunks.push_back(mm::data_chunk(1, "wb", mm::bytes(3 * 1100, 0)));
+             });
+         },
+         {},
+         " ",
+         convert_tail("trelumo: '%s' has its frames outside 'rec ' lists, where the player passes "
+                      "them over"),
          0},
         {"the report does not play, so nothing is passed over",
          [] { return edited([](mm::movie& m) { m.layout = mm::data_layout::bare; }); },

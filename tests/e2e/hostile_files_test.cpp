@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "avi_writer/movie.h"
+#include "jpeg_files.h"
 #include "run_player.h"
 #include "test_files.h"
 
@@ -243,12 +244,36 @@ TEST(hostile_files, make_movie_refuses_devices_and_headers_that_ask_for_more_tha
     wav.resize(wav.size() + 1000, 0x80);
     put_le32_at(wav, 4, uint32_t(wav.size() - 8));
     write_bytes(slow_wav, wav);
+    // A 16 x 16 JPEG file whose frame header claims 4096 x 4096: 48 MiB of pixels, 96 MiB
+    // of coefficients for a progressive one, from a few hundred bytes of data.
+    auto claims_4096 = [&](const char* name, bool progressive) {
+        jpeg_fixture small;
+        small.width = small.height = 16;
+        small.samples.assign(16 * 16 * 3, 0x55);
+        small.progressive = progressive;
+        small.layout = jpeg_layout::ycbcr_444;
+        std::vector<uint8_t> file = encode_jpeg(small);
+        for (size_t at = 2; at + 9 < file.size(); ++at)
+            if (file[at] == 0xFF && (file[at + 1] == 0xC0 || file[at + 1] == 0xC2)) {
+                file[at + 5] = file[at + 7] = 0x10;
+                file[at + 6] = file[at + 8] = 0x00;
+                break;
+            }
+        const std::string path = (folder / name).string();
+        write_bytes(path, file);
+        return path;
+    };
     struct input_case {
         std::vector<std::string> arguments;
         std::string message;
     };
     const input_case cases[] = {
         {{"pictures", picture, "out.avi"}, "the picture data ends after 0 of 100663296 bytes"},
+        {{"pictures", claims_4096("claims-4096.jpg", false), "out.avi"},
+         "claims-4096.jpg': not a readable JPEG: Corrupt JPEG data"},
+        {{"pictures", claims_4096("claims-4096-progressive.jpg", true), "out.avi"},
+         "claims-4096-progressive.jpg': not a readable JPEG: "},
+        {{"pictures", "/dev/zero", "out.avi"}, "'/dev/zero': a device, not a file"},
         {{"pattern", "--sound=/dev/zero", "out.avi"}, "'/dev/zero': a device, not a file"},
         {{"rewrap", "/dev/zero", "out.avi"}, "'/dev/zero': a device, not a file"},
         {{"pattern", "--fps=1000", "--sound=" + slow_wav, "out.avi"},

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
             "pictures_missing_file", {"pictures", "DIR/none.png", "OUT"}, "none.png': cannot open"},
         bad_case{"pictures_not_a_picture",
                  {"pictures", "DIR/text.png", "OUT"},
-                 "text.png': not a PNG or binary PPM"},
+                 "text.png': not a PNG, JPEG or binary PPM"},
         bad_case{"pictures_size_mismatch",
                  {"pictures", "DIR/a.ppm", "DIR/b.ppm", "OUT"},
                  "b.ppm' is 4 x 4, not 8 x 4"},

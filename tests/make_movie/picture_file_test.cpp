@@ -199,8 +199,8 @@ TEST(picture_errors, name_the_file_and_the_fault)
     }
     for (const bad_case& c : {
              bad_case{"missing", "", "cannot open"},
-             bad_case{"text", "hello, world\n", "not a PNG or binary PPM"},
-             bad_case{"ascii ppm", "P3\n1 1\n255\n1 2 3\n", "not a PNG or binary PPM"},
+             bad_case{"text", "hello, world\n", "not a PNG, JPEG or binary PPM"},
+             bad_case{"ascii ppm", "P3\n1 1\n255\n1 2 3\n", "not a PNG, JPEG or binary PPM"},
              bad_case{"png cut short", png_cut, "not a readable PNG"},
              bad_case{"ppm cut short", std::string("P6\n2 2\n255\n") + "\x01\x02\x03",
                       "ends after 3 of 12 bytes"},
@@ -220,6 +220,20 @@ TEST(picture_errors, name_the_file_and_the_fault)
             EXPECT_NE(std::string(e.what()).find(path.string()), std::string::npos)
                 << c.name << ": " << e.what();
         }
+    }
+    // A folder or a device is no picture file, whatever its first bytes would be.
+    const fs::path folder = scratch_dir() / "folder.png";
+    fs::create_directory(folder);
+    for (auto [path, message] : {std::pair{folder.string(), "a folder, not a file"},
+                                 std::pair{std::string("/dev/zero"), "a device, not a file"}}) {
+        EXPECT_THROW(
+            try { mm::read_picture_header(path); } catch (const std::invalid_argument& e) {
+                EXPECT_NE(std::string(e.what()).find("'" + path + "': " + message),
+                          std::string::npos)
+                    << e.what();
+                throw;
+            },
+            std::invalid_argument);
     }
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <set>
 
+#include "avi_writer/pcm_samples.h"
 #include "avi_writer/sound.h"
 #include "riff_test_reader.h"
 
@@ -213,7 +215,56 @@ mm::bytes pcm_format(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bi
     return b;
 }
 
-TEST(sound_wav, reads_8_bit_pcm)
+// Little-endian bytes of 16-bit samples and of 32-bit floats.
+mm::bytes words(std::initializer_list<int16_t> samples)
+{
+    mm::bytes b;
+    for (int16_t s : samples)
+        mm::put_u16(b, uint16_t(s));
+    return b;
+}
+
+mm::bytes floats(std::initializer_list<float> samples)
+{
+    mm::bytes b;
+    for (float f : samples) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, 4);
+        mm::put_u32(b, bits);
+    }
+    return b;
+}
+
+mm::bytes extensible_format(uint16_t subformat, uint16_t channels, uint32_t rate, uint16_t bits)
+{
+    mm::bytes f = pcm_format(0xFFFE, channels, rate, bits, 24);
+    f[16] = 22;  // cbSize
+    f[24] = uint8_t(subformat);
+    return f;
+}
+
+// The 8-bit sample of a 16-bit one is its top byte, offset to unsigned; a float is the 16-bit
+// sample of its level (v x 32768, rounded down), held at full scale.
+TEST(sound_samples, wider_samples_keep_their_top_eight_bits)
+{
+    struct level {
+        int16_t sample;
+        uint8_t expected;
+    };
+    for (const level& l : {level{-32768, 0x00}, level{-32767, 0x00}, level{-257, 0x7E},
+                           level{-256, 0x7F}, level{-1, 0x7F}, level{0, 0x80}, level{255, 0x80},
+                           level{256, 0x81}, level{32767, 0xFF}}) {
+        EXPECT_EQ(mm::sample_from_16_bit(l.sample), l.expected) << l.sample;
+        EXPECT_EQ(mm::sample_from_float(float(l.sample) / 32768), l.expected) << l.sample;
+    }
+    for (auto [value, expected] :
+         {std::pair{1.0f, 0xFF}, std::pair{1.5f, 0xFF}, std::pair{-1.0f, 0x00},
+          std::pair{-4.0f, 0x00}, std::pair{-1e-9f, 0x7F}, std::pair{INFINITY, 0xFF},
+          std::pair{-INFINITY, 0x00}, std::pair{NAN, 0x80}})
+        EXPECT_EQ(mm::sample_from_float(value), expected) << value;
+}
+
+TEST(sound_wav, reads_8_and_16_bit_pcm_and_float)
 {
     struct good_case {
         const char* name;
@@ -243,6 +294,31 @@ TEST(sound_wav, reads_8_bit_pcm)
                        1,
                        8000,
                        {5, 6}},
+             good_case{"16-bit mono",
+                       wav(pcm_format(1, 1, 44100, 16), words({-32768, -1, 0, 256, 32767})),
+                       1,
+                       44100,
+                       {0x00, 0x7F, 0x80, 0x81, 0xFF}},
+             good_case{"16-bit stereo, a part sample frame dropped",
+                       wav(pcm_format(1, 2, 22050, 16), words({0x1000, -0x1000, 0x7000})),
+                       2,
+                       22050,
+                       {0x90, 0x70}},
+             good_case{"16-bit extensible",
+                       wav(extensible_format(1, 1, 8000, 16), words({512})),
+                       1,
+                       8000,
+                       {0x82}},
+             good_case{"float mono",
+                       wav(pcm_format(3, 1, 48000, 32), floats({-1.0f, 0.0f, 0.5f, 2.0f})),
+                       1,
+                       48000,
+                       {0x00, 0x80, 0xC0, 0xFF}},
+             good_case{"float extensible stereo",
+                       wav(extensible_format(3, 2, 8000, 32), floats({0.25f, -0.25f})),
+                       2,
+                       8000,
+                       {0xA0, 0x60}},
          }) {
         mm::sound s = mm::parse_wav(c.file, c.name);
         EXPECT_EQ(s.channels, c.channels) << c.name;
@@ -260,9 +336,15 @@ TEST(sound_wav, refuses_what_it_cannot_play_with_a_reason)
     for (const bad_case& c : {
              bad_case{{'R', 'I', 'F', 'F'}, "not a WAV file"},
              bad_case{mm::to_bytes(mm::riff("AVI ", {})), "not a WAV file"},
-             bad_case{wav(pcm_format(1, 1, 8000, 16), {0, 0}), "16-bit samples"},
-             bad_case{wav(pcm_format(3, 1, 8000, 8), {0}), "format 3 is not PCM"},
+             bad_case{wav(pcm_format(1, 1, 8000, 24), {0, 0, 0}),
+                      "24-bit PCM samples; 8- and 16-bit PCM and 32-bit float are read"},
+             bad_case{wav(pcm_format(3, 1, 8000, 64), mm::bytes(8)), "64-bit float samples"},
+             bad_case{wav(pcm_format(2, 1, 8000, 4), {0}), "format 2 is not PCM or float"},
+             bad_case{wav(extensible_format(2, 1, 8000, 4), {0}), "format 2 is not PCM or float"},
              bad_case{wav(pcm_format(1, 3, 8000, 8), {0}), "3 channels"},
+             bad_case{wav(pcm_format(1, 6, 48000, 16), mm::bytes(12)),
+                      "6 channels; mono or stereo is read (ffmpeg -i in.wav -ac 2 stereo.wav "
+                      "mixes it down)"},
              bad_case{wav(pcm_format(1, 1, 0, 8), {0}), "a sample rate of 0"},
              bad_case{
                  mm::to_bytes(mm::riff("WAVE", {mm::chunk("fmt ", pcm_format(1, 1, 8000, 8))})),

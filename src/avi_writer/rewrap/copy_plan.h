@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "avi_writer/movie.h"
+#include "avi_writer/pcm_samples.h"
 #include "avi_writer/rewrap/rewrap.h"
 #include "avi_writer/sound.h"
 #include "input_movie.h"
@@ -17,7 +18,7 @@
 namespace avi_writer::rewrap_detail {
 
 // The copy's sound: 8-bit, `bytes` of it, each taken from the input's samples as they are
-// or (from_16_bit) from the high byte of each 16-bit sample.
+// or (from_16_bit) made 8-bit from each 16-bit sample (pcm_samples.h).
 struct copy_sound {
     uint16_t channels = 1;
     uint32_t samples_per_sec = 0;
@@ -122,11 +123,9 @@ void copy_samples(const copy_plan& plan, size_t from, size_t count, uint8_t* to,
         input(from, count, to);
         return;
     }
-    // Signed little-endian words to unsigned bytes: the high byte, its sign flipped.
     bytes words(2 * count);
     input(2 * from, words.size(), words.data());
-    for (size_t i = 0; i < count; ++i)
-        to[i] = uint8_t(words[2 * i + 1] ^ 0x80);
+    samples_from_16_bit(words.data(), count, to);
 }
 
 }  // namespace avi_writer::rewrap_detail

@@ -10,8 +10,6 @@ namespace avi_writer::rewrap_detail {
 
 namespace {
 
-constexpr uint16_t wave_format_extensible = 0xFFFE;
-constexpr size_t extensible_subformat_offset = 24;
 constexpr size_t max_palette_entries = 256;
 
 // A header body, cut to or zero-extended to the record's size, so short headers of old

@@ -31,18 +31,15 @@ bool same_code(fourcc a, const char* text)
     return true;
 }
 
-bool is_code(const input_video& v, const char* text)
+fourcc fourcc_of(uint32_t compression)
 {
-    return same_code(
-               fourcc(uint8_t(v.format.compression), uint8_t(v.format.compression >> 8),
-                      uint8_t(v.format.compression >> 16), uint8_t(v.format.compression >> 24)),
-               text) ||
-           same_code(v.header.handler, text);
+    return fourcc(uint8_t(compression), uint8_t(compression >> 8), uint8_t(compression >> 16),
+                  uint8_t(compression >> 24));
 }
 
-bool is_uncompressed(const input_video& v)
+bool is_code(uint32_t compression, fourcc handler, const char* text)
 {
-    return is_dib_depth(v.format.bit_count) && v.format.compression == bi_rgb;
+    return same_code(fourcc_of(compression), text) || same_code(handler, text);
 }
 
 uint32_t frame_period(const input_movie& in)
@@ -57,15 +54,10 @@ uint32_t frame_period(const input_movie& in)
 
 copy_sound sound_of(const input_audio& a, size_t sample_bytes, std::vector<std::string>& notes)
 {
-    if (a.format_tag != wave_format_pcm)
-        throw std::invalid_argument(
-            "the sound stream is in format " + std::to_string(a.format_tag) +
-            ", not PCM (ffmpeg's -c:a pcm_u8 writes one that is; -an leaves it out)");
-    if (a.channels != 1 && a.channels != 2)
-        throw std::invalid_argument("the sound stream has " + std::to_string(a.channels) +
-                                    " channels; mono or stereo is played");
-    if (a.samples_per_sec == 0)
-        throw std::invalid_argument("the sound stream has a sample rate of 0");
+    if (const std::string refusal =
+            sound_refusal(a.format_tag, a.channels, a.bits_per_sample, a.samples_per_sec);
+        !refusal.empty())
+        throw std::invalid_argument(refusal);
     copy_sound out;
     out.channels = a.channels;
     out.samples_per_sec = a.samples_per_sec;
@@ -75,15 +67,48 @@ copy_sound sound_of(const input_audio& a, size_t sample_bytes, std::vector<std::
         out.from_16_bit = true;
         out.bytes = sample_bytes / 2;
         notes.push_back("16-bit sound turned into 8-bit");
-    } else {
-        throw std::invalid_argument("the sound stream has " + std::to_string(a.bits_per_sample) +
-                                    "-bit samples; 8 and 16 bits are rewrapped");
     }
     out.bytes -= out.bytes % out.channels;
     return out;
 }
 
 }  // namespace
+
+}  // namespace rewrap_detail
+
+std::string sound_refusal(uint16_t format_tag, uint16_t channels, uint16_t bits_per_sample,
+                          uint32_t samples_per_sec)
+{
+    if (format_tag != wave_format_pcm)
+        return "the sound stream is in format " + std::to_string(format_tag) +
+               ", not PCM (ffmpeg's -c:a pcm_u8 writes one that is; -an leaves it out)";
+    if (channels != 1 && channels != 2)
+        return "the sound stream has " + std::to_string(channels) +
+               " channels; mono or stereo is played";
+    if (samples_per_sec == 0)
+        return "the sound stream has a sample rate of 0";
+    if (bits_per_sample != 8 && bits_per_sample != 16)
+        return "the sound stream has " + std::to_string(bits_per_sample) +
+               "-bit samples; 8 and 16 bits are rewrapped";
+    return {};
+}
+
+copied_frames copied_frames_of(uint32_t compression, fourcc handler, uint16_t bit_count)
+{
+    using rewrap_detail::is_code;
+    if (is_code(compression, handler, "YVU9") || is_code(compression, handler, "YUV9"))
+        return copied_frames::yvu9;
+    if (compression == bi_rgb && is_dib_depth(bit_count))
+        return copied_frames::uncompressed;
+    if (compression == bi_rle8)
+        return copied_frames::rle8;
+    for (const char* code : {"MSVC", "CRAM", "WHAM"})
+        if (is_code(compression, handler, code))
+            return copied_frames::ms_video1;
+    return copied_frames::as_they_are;
+}
+
+namespace rewrap_detail {
 
 copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes,
                     const rewrap_options& options)
@@ -105,29 +130,34 @@ copy_plan plan_copy(const input_movie& in, size_t frames, size_t sample_bytes,
                                     std::to_string(format.height) + "; from 1 to " +
                                     std::to_string(max_side) + " a side are rewrapped");
 
-    if (is_code(v, "YVU9") || is_code(v, "YUV9")) {
+    switch (copied_frames_of(v.format.compression, v.header.handler, v.format.bit_count)) {
+    case copied_frames::yvu9:
         plan.type = "rt";
-        plan.swap_chroma = is_code(v, "YUV9");
+        plan.swap_chroma = is_code(v.format.compression, v.header.handler, "YUV9");
         format.handler = "YVU9";
         format.compression = fourcc("YVU9").value();
         format.bit_count = 9;
         if (plan.swap_chroma)
             plan.format_notes.push_back("YUV9 frames stored as YVU9 (chroma planes swapped)");
-    } else if (is_uncompressed(v)) {
+        break;
+    case copied_frames::uncompressed:
         plan.type = "db";
         plan.flip = v.format.height < 0;
         if (v.header.handler == fourcc(0, 0, 0, 0))
             format.handler = "DIB ";
         if (plan.flip)
             plan.format_notes.push_back("top-down frames turned bottom-up");
-    } else if (v.format.compression == bi_rle8) {
+        break;
+    case copied_frames::rle8:
         format.handler = "RLE ";
-    } else if (is_code(v, "MSVC") || is_code(v, "CRAM") || is_code(v, "WHAM")) {
+        break;
+    case copied_frames::ms_video1:
         format.handler = "MSVC";
-    } else if (v.header.handler == fourcc(0, 0, 0, 0)) {
-        format.handler =
-            fourcc(uint8_t(v.format.compression), uint8_t(v.format.compression >> 8),
-                   uint8_t(v.format.compression >> 16), uint8_t(v.format.compression >> 24));
+        break;
+    case copied_frames::as_they_are:
+        if (v.header.handler == fourcc(0, 0, 0, 0))
+            format.handler = fourcc_of(v.format.compression);
+        break;
     }
 
     plan.micro_sec_per_frame = frame_period(in);

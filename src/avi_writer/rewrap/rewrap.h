@@ -25,6 +25,18 @@
 
 namespace avi_writer {
 
+// The form in which the copy keeps a video stream's frames, decided by its bitmap header's
+// compression and depth and its stream header's handler (codes compared in any case): the
+// forms the player draws ('db', RLE8 and MS Video 1 under the handlers it knows, 'rt'
+// YVU9), or the frames as they are, under their own codec.
+enum class copied_frames { uncompressed, rle8, ms_video1, yvu9, as_they_are };
+copied_frames copied_frames_of(uint32_t compression, fourcc handler, uint16_t bit_count);
+
+// Why the rewrap refuses a sound stream of this format (the tag of a WAVE_FORMAT_EXTENSIBLE
+// one its subformat's), or empty when it copies it as 8-bit PCM.
+std::string sound_refusal(uint16_t format_tag, uint16_t channels, uint16_t bits_per_sample,
+                          uint32_t samples_per_sec);
+
 struct rewrap_options {
     std::optional<uint32_t> initial_frames;
 };

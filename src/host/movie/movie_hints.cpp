@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "avi/data_dispatch.h"
+#include "avi_writer/rewrap/rewrap.h"
 #include "platform/platform.h"
 #include "video/renderers.h"
 
@@ -14,10 +15,6 @@ constexpr int program_error = 5;
 // The most a frame the player draws may hold: a chunk, pad byte included, within one 64 KiB
 // real-mode segment (make_movie warns past the same bound).
 constexpr uint64_t largest_chunk = 65534;
-constexpr uint16_t wave_format_pcm = 1;
-constexpr uint16_t wave_format_extensible = 0xFFFE;
-
-char upper(uint8_t c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c); }
 
 std::string fourcc_text(const uint8_t* code)
 {
@@ -25,16 +22,6 @@ std::string fourcc_text(const uint8_t* code)
     for (int i = 0; i < 4 && code[i] != 0; ++i)
         text += code[i] >= 0x20 && code[i] < 0x7F ? static_cast<char>(code[i]) : '?';
     return text;
-}
-
-bool same_code(const std::string& code, const char* want)
-{
-    if (code.size() != 4)
-        return false;
-    for (int i = 0; i < 4; ++i)
-        if (upper(static_cast<uint8_t>(code[i])) != want[i])
-            return false;
-    return true;
 }
 
 // Whether the player draws the movie's frames, by its own tables: the kind of the first video
@@ -57,23 +44,14 @@ bool player_draws(const movie_look& look)
     return draws_compressed_codec(codec);
 }
 
-// What the interleaved copy stores in a form the player draws: uncompressed frames in 'db'
-// chunks, RLE8 and MS Video 1 under the handlers the player knows, YVU9 in 'rt' chunks.
+// Whether the interleaved copy stores the frames in a form the player draws, by the rewrap's
+// own choice.
 bool rewrap_makes_drawable(const movie_look& look)
 {
-    const uint8_t compression[4] = {uint8_t(look.compression), uint8_t(look.compression >> 8),
-                                    uint8_t(look.compression >> 16),
-                                    uint8_t(look.compression >> 24)};
-    const std::string by_format = fourcc_text(compression);
-    const std::string handler = fourcc_text(look.handler.data());
-    if (look.compression == 0)
-        return look.bit_count == 8 || look.bit_count == 16 || look.bit_count == 24;
-    if (look.compression == 1)
-        return true;
-    for (const char* code : {"MSVC", "CRAM", "WHAM", "YVU9", "YUV9"})
-        if (same_code(by_format, code) || same_code(handler, code))
-            return true;
-    return false;
+    const avi_writer::fourcc handler(look.handler[0], look.handler[1], look.handler[2],
+                                     look.handler[3]);
+    return avi_writer::copied_frames_of(look.compression, handler, look.bit_count) !=
+           avi_writer::copied_frames::as_they_are;
 }
 
 std::string codec_name(const movie_look& look)
@@ -100,7 +78,7 @@ bool fits_screen(const movie_look& look)
 }
 
 // Whether the lossless interleaved copy is a movie the player plays whole: a picture it draws
-// within the screen, in chunks it can hold, and PCM sound or none.
+// within the screen, in chunks it can hold, and sound the rewrap copies or none.
 bool lossless_copy_plays(const movie_look& look)
 {
     if (!rewrap_makes_drawable(look) || !fits_screen(look))
@@ -110,8 +88,10 @@ bool lossless_copy_plays(const movie_look& look)
         if (stride * uint64_t(std::abs(look.height)) > largest_chunk)
             return false;
     }
-    return look.sound_format == 0 || look.sound_format == wave_format_pcm ||
-           look.sound_format == wave_format_extensible;
+    return look.sound_format == 0 ||
+           avi_writer::sound_refusal(look.sound_format, look.sound_channels, look.sound_bits,
+                                     look.sound_rate)
+               .empty();
 }
 
 class command_tail {

@@ -11,6 +11,7 @@
 
 #include "avi/data_dispatch.h"
 #include "avi/riff_walker.h"
+#include "avi_writer/avi_headers.h"
 
 namespace {
 
@@ -172,7 +173,9 @@ private:
 
     void stream_chunk(const char* id, uint32_t size)
     {
-        uint8_t body[20]{};
+        // A bitmap header's fields up to biCompression; a wave format's up to the
+        // WAVE_FORMAT_EXTENSIBLE subformat's tag.
+        uint8_t body[26]{};
         const size_t wanted = size < sizeof body ? size : sizeof body;
         if (std::memcmp(id, "strh", 4) == 0 || std::memcmp(id, "strf", 4) == 0) {
             if (!read(body, wanted)) {
@@ -198,6 +201,12 @@ private:
             look_.compression = le32(body + 16);
         } else if (in_audio_ && wanted >= 2) {
             look_.sound_format = static_cast<uint16_t>(body[0] | body[1] << 8);
+            look_.sound_channels = static_cast<uint16_t>(body[2] | body[3] << 8);
+            look_.sound_rate = le32(body + 4);
+            look_.sound_bits = static_cast<uint16_t>(body[14] | body[15] << 8);
+            if (look_.sound_format == avi_writer::wave_format_extensible &&
+                wanted >= avi_writer::extensible_subformat_offset + 2)
+                look_.sound_format = static_cast<uint16_t>(body[24] | body[25] << 8);
         }
     }
 

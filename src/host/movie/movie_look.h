@@ -29,8 +29,12 @@ struct movie_look {
     uint16_t bit_count = 0;
     int32_t width = 0;
     int32_t height = 0;  // negative for a top-down picture
-    // The last audio stream's format tag (1 for PCM); 0 when the movie has no sound.
+    // The last audio stream's format tag (1 for PCM; a WAVE_FORMAT_EXTENSIBLE one's subformat),
+    // its channels, bits a sample and rate; a tag of 0 when the movie has no sound.
     uint16_t sound_format = 0;
+    uint16_t sound_channels = 0;
+    uint16_t sound_bits = 0;
+    uint32_t sound_rate = 0;
 };
 
 // The walk stops where the player's does, or with `past_refused_lists` goes on over the

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "avi_writer/picture_files.h"
+#include "avi_writer/picture_folder.h"
 #include "make_movie/command/command.h"
 #include "movie_options.h"
 #include "subcommands.h"
@@ -20,11 +21,7 @@ int run_pictures(const parsed_arguments& a, std::ostream& out, std::ostream& err
     if (a.operands.size() < 2)
         return bad_arguments(err, a.operands.empty() ? "no pictures and no output file given"
                                                      : "no output file given after the pictures");
-    std::vector<std::string> paths(a.operands.begin(), a.operands.end() - 1);
-    // A single name with a % conversion stands for the numbered files it names.
-    if (paths.size() == 1 && paths[0].find('%') != std::string::npos)
-        paths = expand_picture_pattern(paths[0]);
-    picture_files source(std::move(paths));
+    picture_files source(expand_picture_operands({a.operands.begin(), a.operands.end() - 1}));
     return write_movie(source, request, a.operands.back(), out, err);
 }
 
@@ -34,10 +31,13 @@ subcommand pictures_subcommand()
 {
     return {
         .name = "pictures",
-        .operands = "PICTURE... OUT.avi",
+        .operands = "PICTURE|FOLDER... OUT.avi",
         .summary =
-            "a movie of PNG or binary PPM pictures, one a frame; one PICTURE with a %d in its\n"
-            "      name (frame-%04d.png) stands for the numbered files from 0 or 1 on",
+            "a movie of PNG, JPEG or binary PPM pictures, one a frame; a folder stands for its\n"
+            "      pictures in natural order of their names (frame2 before frame10), and one\n"
+            "      PICTURE with a %d in its name (frame-%04d.png) for the numbered files from 0 "
+            "or\n"
+            "      1 on",
         .options = movie_option_table(),
         .run = run_pictures,
     };
