@@ -1,4 +1,6 @@
 // The one machine of the process: every device and the state the platform operations share.
+// The operations reach it through the platform table (platform_table.cpp), which passes it,
+// or the part of it they need, to the devices.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,7 @@
 #include "platform/pc/vectors.h"
 
 struct pc_machine {
-    explicit pc_machine(const machine_config& boot_config);
+    pc_machine(const machine_config& boot_config, const bios_line_handlers& bios);
 
     // Counts a capture and has the observers take it.
     void capture_screen();
@@ -40,7 +42,7 @@ struct pc_machine {
     bios_text text;
     bios_keyboard keyboard;
     std::vector<clocked_device*> clocked_devices;
-    std::vector<std::unique_ptr<movie_file>> open_movies;
+    open_movie_files movies;
 
     uint8_t video_mode = 0x03;
     // The host stream whose last line has no line feed yet, if any.
@@ -64,5 +66,6 @@ struct pc_machine {
     bool exiting = false;
 };
 
-// The booted machine; a default one is booted if the host has not booted any.
+// The booted machine; a default one is booted if the host has not booted any. The devices
+// never ask for it: the platform table hands them what they need of it.
 pc_machine& pc();
