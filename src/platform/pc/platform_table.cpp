@@ -1,6 +1,6 @@
-// The operations of platform.h on the virtual PC. Every one of them is a poll point, taken
-// here on entry and nowhere else, before the operation does its work; each then hands the
-// device that does that work what it needs of the machine. This file also holds the one
+// The operations of platform.h on the virtual PC, each a forwarder: it enters through
+// entered(), which takes the poll point that every operation but process_exit is, then hands
+// the device that does the work what it needs of the machine. This file also holds the one
 // machine of the process and the BIOS's handlers of the hardware lines, which reach it as
 // the program's own handlers do, through the operations.
 #include <memory>
