@@ -1,6 +1,6 @@
 #include "platform/pc/dos_services.h"
 
-#include "platform/pc/machine.h"
+#include "platform/pc/machine_config.h"
 
 namespace {
 

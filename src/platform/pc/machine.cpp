@@ -6,6 +6,8 @@
 #include "platform/pc/console.h"
 #include "platform/pc/machine_state.h"
 
+void machine_boot(const machine_config& config) { boot_pc(config); }
+
 void machine_add_observer(machine_observer* observer) { pc().observers.push_back(observer); }
 
 void machine_set_key_source(std::unique_ptr<key_source> source)

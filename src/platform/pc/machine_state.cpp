@@ -4,8 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/pc/cpu.h"
-
 namespace {
 
 // The host gives the machine its keys: a script, or a source of its own set after boot.
@@ -18,7 +16,8 @@ std::unique_ptr<key_source> boot_key_source(const machine_config& config)
 
 }  // namespace
 
-pc_machine::pc_machine(const machine_config& boot_config, const bios_line_handlers& bios)
+pc_machine::pc_machine(const machine_config& boot_config, const bios_line_handlers& bios,
+                       void (*device_event)(pc_machine&))
     : config(boot_config), clock(boot_config.time, boot_config.drive_rate_kib), vectors(bios)
 {
     bus.attach(pic_pair::master_command, pic_pair::master_data, &pic);
@@ -43,7 +42,7 @@ pc_machine::pc_machine(const machine_config& boot_config, const bios_line_handle
                 next = std::min(next, device->next_event_us());
             return next;
         },
-        [this] { poll_point(*this); });
+        [this, device_event] { device_event(*this); });
     if (clock.source() == time_source::real) {
         // A program polling a DMA count that has not moved waits for the sound to go on:
         // a short sleep instead of a spin, then the devices catch up with the host clock.

@@ -16,7 +16,7 @@
 #include "platform/pc/dac.h"
 #include "platform/pc/dma_controller.h"
 #include "platform/pc/keyboard.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/machine_config.h"
 #include "platform/pc/movie_file.h"
 #include "platform/pc/pic_pair.h"
 #include "platform/pc/port_bus.h"
@@ -24,7 +24,10 @@
 #include "platform/pc/vectors.h"
 
 struct pc_machine {
-    pc_machine(const machine_config& boot_config, const bios_line_handlers& bios);
+    // `bios`: the BIOS's handlers of the hardware lines; `device_event`: what runs at each
+    // device event inside a stretch of simulated time (the poll point).
+    pc_machine(const machine_config& boot_config, const bios_line_handlers& bios,
+               void (*device_event)(pc_machine&));
 
     // Counts a capture and has the observers take it.
     void capture_screen();
@@ -69,3 +72,5 @@ struct pc_machine {
 // The booted machine; a default one is booted if the host has not booted any. The devices
 // never ask for it: the platform table hands them what they need of it.
 pc_machine& pc();
+// Replaces the booted machine with a fresh one (machine_boot).
+void boot_pc(const machine_config& config);

@@ -53,15 +53,15 @@ pc_machine& entered()
 pc_machine& pc()
 {
     if (!booted)
-        machine_boot(machine_config{});
+        boot_pc(machine_config{});
     return *booted;
 }
 
-void machine_boot(const machine_config& config)
+void boot_pc(const machine_config& config)
 {
     booted.reset();
     reset_memory();
-    booted = std::make_unique<pc_machine>(config, bios_handlers);
+    booted = std::make_unique<pc_machine>(config, bios_handlers, poll_point);
 }
 
 // ---- conventional memory -------------------------------------------------------------
