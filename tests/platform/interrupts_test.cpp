@@ -75,6 +75,61 @@ TEST_F(interrupts, an_unmasked_line_is_served_at_the_next_poll_point_with_the_fl
     EXPECT_EQ(machine_vectors_changed(), (std::vector<uint8_t>{0x0D}));
 }
 
+// Every operation but the way out delivers a pending interrupt on entry.
+TEST_F(interrupts, every_operation_is_a_poll_point)
+{
+    static uint8_t bytes[3];
+    const struct {
+        const char* name;
+        void (*call)();
+    } operations[] = {
+        {"far_alloc", [] { far_alloc(16); }},
+        {"far_physical",
+         [] {
+             far_physical({0x1000, 0});
+         }},
+        {"far_bytes",
+         [] {
+             far_bytes({0x1000, 0});
+         }},
+        {"key_waiting", [] { key_waiting(); }},
+        {"wait_key_code", [] { wait_key_code(); }},
+        {"console_read_key", [] { console_read_key(); }},
+        {"emit_char", [] { emit_char('\n'); }},
+        {"console_write", [] { console_write(1, "", 0); }},
+        {"text_cursor", [] { text_cursor(1, 1); }},
+        {"hook_break", [] { hook_break(nullptr); }},
+        {"break_checking_off", [] { break_checking_off(); }},
+        {"current_drive", [] { current_drive(); }},
+        {"cdrom_drive_check", [] { cdrom_drive_check(3); }},
+        {"read_clock", [] { read_clock(nullptr, nullptr); }},
+        {"wait_1ms", [] { wait_1ms(); }},
+        {"set_video_mode", [] { set_video_mode(0x03); }},
+        {"load_dac_block", [] { load_dac_block(0, 1, bytes); }},
+        {"port_in", [] { port_in(0x330); }},
+        {"port_out", [] { port_out(0x330, 0); }},
+        {"interrupts_off", [] { interrupts_off(); }},
+        {"interrupts_on", [] { interrupts_on(); }},
+        {"get_vector", [] { get_vector(0x60); }},
+        {"set_vector", [] { set_vector(0x60, nullptr); }},
+        {"get_environment", [] { get_environment("PATH"); }},
+        {"movie_open", [] { movie_open(nullptr); }},
+        {"movie_read", [] { movie_read(nullptr, nullptr, 0); }},
+        {"movie_seek", [] { movie_seek(nullptr, 1); }},
+        {"movie_at_end", [] { movie_at_end(nullptr); }},
+        {"movie_close", [] { movie_close(nullptr); }},
+    };
+    for (const auto& operation : operations) {
+        machine_boot(simulated_config());
+        served.clear();
+        set_vector(0x0D, record_and_end<5>);
+        port_out(0x21, 0xB8 & ~0x20);
+        machine_raise_line(5);
+        operation.call();
+        EXPECT_EQ(served, (std::vector<int>{5})) << operation.name;
+    }
+}
+
 TEST_F(interrupts, cli_holds_a_request_until_sti)
 {
     unmask_all();

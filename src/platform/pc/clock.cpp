@@ -3,10 +3,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "platform/pc/cpu.h"
-#include "platform/pc/machine_state.h"
-#include "platform/platform.h"
-
 virtual_clock::virtual_clock(time_source source, uint32_t drive_rate_kib)
     : source_(source),
       bytes_per_second_(uint64_t{drive_rate_kib} * 1024),
@@ -98,16 +94,4 @@ void virtual_clock::time_of_day(uint32_t* seconds, uint16_t* milliseconds) const
         *seconds = static_cast<uint32_t>(us / 1'000'000);
     if (milliseconds != nullptr)
         *milliseconds = static_cast<uint16_t>(ms_of_second - ms_of_second % 10);
-}
-
-void read_clock(uint32_t* seconds, uint16_t* milliseconds)
-{
-    poll_point();
-    pc().clock.time_of_day(seconds, milliseconds);
-}
-
-void wait_1ms()
-{
-    poll_point();
-    pc().clock.wait_1ms();
 }

@@ -1,11 +1,9 @@
 #include "platform/pc/cpu.h"
 
 #include "platform/pc/machine_state.h"
-#include "platform/platform.h"
 
-void poll_point()
+void poll_point(pc_machine& m)
 {
-    pc_machine& m = pc();
     for (clocked_device* device : m.clocked_devices)
         device->run_until(m.clock.now_us());
     if (m.interrupt_nesting == 0) {
@@ -28,18 +26,4 @@ void poll_point()
         --m.interrupt_nesting;
         m.interrupt_flag = true;
     }
-}
-
-void interrupts_off()
-{
-    poll_point();
-    pc().interrupt_flag = false;
-}
-
-void interrupts_on()
-{
-    poll_point();
-    pc().interrupt_flag = true;
-    // An interrupt pending behind a cli is taken as soon as sti lets it in.
-    poll_point();
 }

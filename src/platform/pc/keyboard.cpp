@@ -1,9 +1,5 @@
 #include "platform/pc/keyboard.h"
 
-#include "platform/pc/cpu.h"
-#include "platform/pc/machine_state.h"
-#include "platform/platform.h"
-
 void bios_keyboard::collect(const key_moment& now)
 {
     while (source_ != nullptr && buffer_.size() < capacity) {
@@ -22,81 +18,4 @@ key_press bios_keyboard::wait()
         return key;
     }
     return source_ != nullptr ? source_->wait_key() : enter_key;
-}
-
-namespace {
-
-// A full buffer of breaks is the most one key test can meet.
-constexpr size_t max_breaks_per_call = bios_keyboard::capacity + 1;
-
-key_moment console_call_moment(const pc_machine& m) { return {m.console_calls, m.clock.now_ms()}; }
-
-// Every console input call counts, and in mode 13h it is a moment to capture the screen.
-void begin_console_call(pc_machine& m)
-{
-    ++m.console_calls;
-    if (m.video_mode == 0x13)
-        m.capture_screen();
-}
-
-bool is_break_key(const key_press& key) { return key.ctrl_break || key.ascii == 0x03; }
-
-// DOS calls interrupt 23h; the handler's zero result asks DOS to end the program, which it
-// does with return code 0.
-void run_break_handler(pc_machine& m)
-{
-    m.in_break_handler = true;
-    const int resume = m.break_handler();
-    m.in_break_handler = false;
-    if (resume == 0)
-        process_exit(0);
-}
-
-uint8_t key_code(const key_press& key) { return key.ctrl_break ? 0 : key.ascii; }
-
-}  // namespace
-
-int key_waiting()
-{
-    poll_point();
-    pc_machine& m = pc();
-    begin_console_call(m);
-    m.keyboard.collect(console_call_moment(m));
-    for (size_t breaks = 0; breaks < max_breaks_per_call; ++breaks) {
-        if (m.break_handler == nullptr || m.in_break_handler || m.keyboard.empty() ||
-            !is_break_key(m.keyboard.head()))
-            break;
-        m.keyboard.drop_head();
-        run_break_handler(m);
-        m.keyboard.collect(console_call_moment(m));
-    }
-    return m.keyboard.empty() ? 0 : 1;
-}
-
-uint16_t wait_key_code()
-{
-    poll_point();
-    pc_machine& m = pc();
-    begin_console_call(m);
-    return key_code(m.keyboard.wait());
-}
-
-uint8_t console_read_key()
-{
-    poll_point();
-    pc_machine& m = pc();
-    begin_console_call(m);
-    return key_code(m.keyboard.wait());
-}
-
-void hook_break(int (*handler)())
-{
-    poll_point();
-    pc().break_handler = handler;
-}
-
-void break_checking_off()
-{
-    poll_point();
-    pc().break_checking = false;
 }

@@ -1,86 +1,12 @@
+// The host's hooks into the booted machine and its views of it. The machine itself, and its
+// boot, are the platform table's (platform_table.cpp).
 #include "platform/pc/machine.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-
 #include "platform/pc/audio_sink.h"
-#include "platform/pc/cpu.h"
+#include "platform/pc/console.h"
 #include "platform/pc/machine_state.h"
-#include "platform/pc/memory.h"
 
-namespace {
-
-std::unique_ptr<pc_machine> booted;
-
-// The host gives the machine its keys: a script, or a source of its own set after boot.
-// Until then the keyboard is an empty script, at whose end every key wait gets Enter.
-std::unique_ptr<key_source> boot_key_source(const machine_config& config)
-{
-    return std::make_unique<key_script_source>(config.key_script ? *config.key_script
-                                                                 : std::vector<scripted_key>{});
-}
-
-}  // namespace
-
-pc_machine::pc_machine(const machine_config& boot_config)
-    : config(boot_config), clock(boot_config.time, boot_config.drive_rate_kib)
-{
-    bus.attach(pic_pair::master_command, pic_pair::master_data, &pic);
-    bus.attach(pic_pair::slave_command, pic_pair::slave_data, &pic);
-    if (const char* trace = std::getenv("TRELUMO_TRACE_PORTS");
-        trace != nullptr && std::strcmp(trace, "1") == 0)
-        bus.set_trace(stderr);
-    bus.attach(0x00, 0x0F, &dma);
-    for (const uint16_t page_port : dma_controller::page_ports)
-        bus.attach(page_port, page_port, &dma);
-    if (config.card) {
-        card = std::make_unique<sound_blaster_pro>(*config.card, clock, dma, pic);
-        bus.attach(card->base(), card->last_port(), card.get());
-        clocked_devices.push_back(card.get());
-    }
-    if (config.sleep)
-        clock.set_sleep(config.sleep);
-    clock.set_events(
-        [this] {
-            uint64_t next = clocked_device::no_event;
-            for (const clocked_device* device : clocked_devices)
-                next = std::min(next, device->next_event_us());
-            return next;
-        },
-        [] { poll_point(); });
-    if (clock.source() == time_source::real) {
-        // A program polling a DMA count that has not moved waits for the sound to go on:
-        // a short sleep instead of a spin, then the devices catch up with the host clock.
-        dma.set_unmoved_count_wait([this] {
-            this->clock.sleep(1000);
-            for (clocked_device* device : clocked_devices)
-                device->run_until(this->clock.now_us());
-        });
-    }
-    keyboard.set_source(boot_key_source(config));
-}
-
-void pc_machine::capture_screen()
-{
-    ++captures;
-    for (machine_observer* observer : observers)
-        observer->capture(captures);
-}
-
-pc_machine& pc()
-{
-    if (!booted)
-        machine_boot(machine_config{});
-    return *booted;
-}
-
-void machine_boot(const machine_config& config)
-{
-    booted.reset();
-    reset_memory();
-    booted = std::make_unique<pc_machine>(config);
-}
+void machine_boot(const machine_config& config) { boot_pc(config); }
 
 void machine_add_observer(machine_observer* observer) { pc().observers.push_back(observer); }
 
@@ -131,6 +57,10 @@ std::vector<uint8_t> machine_vectors_changed() { return pc().vectors.changed_sin
 bool machine_break_hooked() { return pc().break_handler != nullptr; }
 bool machine_break_checking() { return pc().break_checking; }
 std::pair<int, int> machine_text_cursor() { return {pc().text.column(), pc().text.row()}; }
+
+void machine_end_open_line() { console_end_open_line(pc()); }
+void machine_end_open_line_on_terminal() { console_end_open_line_on_terminal(pc()); }
+std::string machine_last_text() { return pc().last_text; }
 
 machine_report machine_report_now()
 {

@@ -1,4 +1,6 @@
 // The one machine of the process: every device and the state the platform operations share.
+// The operations reach it through the platform table (platform_table.cpp), which passes it,
+// or the part of it they need, to the devices.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,7 @@
 #include "platform/pc/dac.h"
 #include "platform/pc/dma_controller.h"
 #include "platform/pc/keyboard.h"
-#include "platform/pc/machine.h"
+#include "platform/pc/machine_config.h"
 #include "platform/pc/movie_file.h"
 #include "platform/pc/pic_pair.h"
 #include "platform/pc/port_bus.h"
@@ -22,7 +24,10 @@
 #include "platform/pc/vectors.h"
 
 struct pc_machine {
-    explicit pc_machine(const machine_config& boot_config);
+    // `bios`: the BIOS's handlers of the hardware lines; `device_event`: what runs at each
+    // device event inside a stretch of simulated time (the poll point).
+    pc_machine(const machine_config& boot_config, const bios_line_handlers& bios,
+               void (*device_event)(pc_machine&));
 
     // Counts a capture and has the observers take it.
     void capture_screen();
@@ -40,7 +45,7 @@ struct pc_machine {
     bios_text text;
     bios_keyboard keyboard;
     std::vector<clocked_device*> clocked_devices;
-    std::vector<std::unique_ptr<movie_file>> open_movies;
+    open_movie_files movies;
 
     uint8_t video_mode = 0x03;
     // The host stream whose last line has no line feed yet, if any.
@@ -64,5 +69,8 @@ struct pc_machine {
     bool exiting = false;
 };
 
-// The booted machine; a default one is booted if the host has not booted any.
+// The booted machine; a default one is booted if the host has not booted any. The devices
+// never ask for it: the platform table hands them what they need of it.
 pc_machine& pc();
+// Replaces the booted machine with a fresh one (machine_boot).
+void boot_pc(const machine_config& config);

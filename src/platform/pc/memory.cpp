@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "platform/pc/cpu.h"
-#include "platform/platform.h"
-
 namespace {
 
 alignas(16) uint8_t arena[arena_bytes];
@@ -22,9 +19,8 @@ void reset_memory()
     next_segment = far_heap_first_segment;
 }
 
-far_pointer far_alloc(uint32_t bytes)
+far_pointer far_heap_take(uint32_t bytes)
 {
-    poll_point();
     if (bytes == 0)
         return {0, 0};
     const uint64_t paragraphs = (uint64_t{bytes} + 15) / 16;
@@ -33,16 +29,4 @@ far_pointer far_alloc(uint32_t bytes)
     const far_pointer block{static_cast<uint16_t>(next_segment), 0};
     next_segment += static_cast<uint32_t>(paragraphs);
     return block;
-}
-
-uint32_t far_physical(far_pointer p)
-{
-    poll_point();
-    return uint32_t{p.segment} * 16 + p.offset;
-}
-
-uint8_t* far_bytes(far_pointer p)
-{
-    poll_point();
-    return arena + (uint32_t{p.segment} * 16 + p.offset);
 }

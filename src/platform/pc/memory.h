@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 // Real-mode addresses reach FFFF:FFFF = 10FFEFh (the high memory area past 1 MiB, as on an
 // AT with the A20 line enabled); the arena has a further 64 KiB beyond that, so a far
 // pointer indexed with a 16-bit offset stays inside it whatever its segment.
@@ -18,3 +20,8 @@ inline constexpr uint32_t far_heap_end_segment = video_window >> 4;
 uint8_t* arena_base();
 // Clears the whole arena and empties the far heap.
 void reset_memory();
+
+// The next paragraph-aligned block of the far heap, or {0, 0} when the heap is short or
+// no bytes are asked for.
+far_pointer far_heap_take(uint32_t bytes);
+inline uint32_t physical_address(far_pointer p) { return uint32_t{p.segment} * 16 + p.offset; }

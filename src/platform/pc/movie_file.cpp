@@ -2,13 +2,8 @@
 #include "platform/pc/movie_file.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <sys/stat.h>
-
-#include "platform/pc/cpu.h"
-#include "platform/pc/machine_state.h"
-#include "platform/platform.h"
 
 namespace {
 
@@ -17,25 +12,22 @@ namespace {
 // frame once more: a buffer of this size reads a call for many frames.
 constexpr size_t read_buffer_bytes = 64 * 1024;
 
-// A pointer that is not an open movie file (one closed already, say) reads as nothing.
-bool is_open(const movie_file* file)
+}  // namespace
+
+bool open_movie_files::holds(const movie_file* file) const
 {
-    return std::any_of(pc().open_movies.begin(), pc().open_movies.end(),
+    return std::any_of(files_.begin(), files_.end(),
                        [file](const std::unique_ptr<movie_file>& f) { return f.get() == file; });
 }
 
-}  // namespace
-
-movie_file* movie_open(const char* path)
+movie_file* open_movie_files::open(const char* path, const std::optional<served_movie>& served)
 {
-    poll_point();
     if (path == nullptr)
         return nullptr;
-    auto& files = pc().open_movies;
-    if (const auto& served = pc().config.served; served && served->path == path) {
-        files.push_back(std::make_unique<movie_file>());
-        files.back()->served = served->source;
-        return files.back().get();
+    if (served && served->path == path) {
+        files_.push_back(std::make_unique<movie_file>());
+        files_.back()->served = served->source;
+        return files_.back().get();
     }
     std::FILE* stream = std::fopen(path, "rb");
     if (stream == nullptr)
@@ -46,17 +38,17 @@ movie_file* movie_open(const char* path)
         std::fclose(stream);
         return nullptr;
     }
-    files.push_back(std::make_unique<movie_file>());
-    files.back()->read_buffer = std::make_unique<char[]>(read_buffer_bytes);
-    std::setvbuf(stream, files.back()->read_buffer.get(), _IOFBF, read_buffer_bytes);
-    files.back()->stream.reset(stream);
-    return files.back().get();
+    files_.push_back(std::make_unique<movie_file>());
+    files_.back()->read_buffer = std::make_unique<char[]>(read_buffer_bytes);
+    std::setvbuf(stream, files_.back()->read_buffer.get(), _IOFBF, read_buffer_bytes);
+    files_.back()->stream.reset(stream);
+    return files_.back().get();
 }
 
-uint32_t movie_read(movie_file* file, void* destination, uint32_t count)
+uint32_t open_movie_files::read(movie_file* file, void* destination, uint32_t count,
+                                virtual_clock& clock)
 {
-    poll_point();
-    if (!is_open(file) || (destination == nullptr && count != 0))
+    if (!holds(file) || (destination == nullptr && count != 0))
         return 0;
     size_t got = 0;
     if (file->served) {
@@ -67,20 +59,19 @@ uint32_t movie_read(movie_file* file, void* destination, uint32_t count)
     }
     if (got < count)
         file->at_end = true;
-    pc().clock.charge_movie_read(static_cast<uint32_t>(got));
+    clock.charge_movie_read(static_cast<uint32_t>(got));
     return static_cast<uint32_t>(got);
 }
 
-int movie_seek(movie_file* file, uint32_t forward)
+void open_movie_files::seek(movie_file* file, uint32_t forward)
 {
-    poll_point();
-    if (!is_open(file))
-        return 0;
+    if (!holds(file))
+        return;
     if (file->served) {
         // Past the end is allowed, as for a file; the next read then finds nothing.
         file->served_position += forward;
         file->at_end = false;
-        return 0;
+        return;
     }
     std::FILE* stream = file->stream.get();
     // A pipe or a terminal cannot seek: the bytes are read and dropped instead, so such a
@@ -98,18 +89,11 @@ int movie_seek(movie_file* file, uint32_t forward)
         }
     }
     file->at_end = false;
-    return 0;
 }
 
-int movie_at_end(movie_file* file)
-{
-    poll_point();
-    return is_open(file) && file->at_end ? 1 : 0;
-}
+bool open_movie_files::at_end(const movie_file* file) const { return holds(file) && file->at_end; }
 
-void movie_close(movie_file* file)
+void open_movie_files::close(const movie_file* file)
 {
-    poll_point();
-    std::erase_if(pc().open_movies,
-                  [file](const std::unique_ptr<movie_file>& f) { return f.get() == file; });
+    std::erase_if(files_, [file](const std::unique_ptr<movie_file>& f) { return f.get() == file; });
 }

@@ -1,9 +1,5 @@
 #include "platform/pc/port_bus.h"
 
-#include "platform/pc/cpu.h"
-#include "platform/pc/machine_state.h"
-#include "platform/platform.h"
-
 void port_bus::attach(uint16_t first, uint16_t last, port_device* device)
 {
     claims_.push_back({first, last, device});
@@ -32,20 +28,4 @@ void port_bus::write(uint16_t port, uint8_t value)
         device->write(port, value);
     else if (trace_ != nullptr)
         std::fprintf(trace_, "port %04Xh: write %02Xh, no device\n", port, value);
-}
-
-uint8_t port_in(uint16_t port)
-{
-    poll_point();
-    pc_machine& m = pc();
-    m.clock.charge_port_access();
-    return m.bus.read(port);
-}
-
-void port_out(uint16_t port, uint8_t value)
-{
-    poll_point();
-    pc_machine& m = pc();
-    m.clock.charge_port_access();
-    m.bus.write(port, value);
 }

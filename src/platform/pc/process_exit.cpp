@@ -1,13 +1,12 @@
-// The one way out of the program.
+#include "platform/pc/process_exit.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/pc/machine_state.h"
-#include "platform/platform.h"
 
-void process_exit(int code)
+void end_program(pc_machine& m, int code)
 {
-    pc_machine& m = pc();
     // A shutdown step that itself ends the program must not run the shutdown again.
     if (!m.exiting) {
         m.exiting = true;

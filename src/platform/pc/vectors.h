@@ -7,11 +7,18 @@
 
 #include "platform/platform.h"
 
+// The BIOS's handlers of the hardware lines.
+struct bios_line_handlers {
+    interrupt_handler master_line;  // vectors 08h-0Fh
+    interrupt_handler slave_line;   // vectors 70h-77h
+    interrupt_handler line9;        // vector 71h, in place of the slave's handler
+};
+
 class vector_table {
 public:
-    // Every entry holds a default handler: for the hardware lines (08h-0Fh, 70h-77h) one
-    // that sends the end of interrupt a BIOS sends, for all others one that returns.
-    vector_table();
+    // The hardware lines hold the BIOS's handlers; every other entry a handler that
+    // returns at once.
+    explicit vector_table(const bios_line_handlers& bios);
 
     interrupt_handler get(uint8_t number) const { return entries_[number]; }
     void set(uint8_t number, interrupt_handler handler) { entries_[number] = handler; }
