@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include <malloc.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "host/front_ends/front_end_tables.h"
+#include "host/pictures/area_average.h"
 #include "host/pictures/picture_layout.h"
 #include "host/pictures/screen_picture.h"
 
@@ -27,19 +27,17 @@ using steady = std::chrono::steady_clock;
 // Character cells cannot show motion finer than this, and every picture costs a write
 // of some kilobytes to the terminal.
 constexpr auto frame_interval = std::chrono::milliseconds(1000 / 25);
-// Turning a picture into cells costs microseconds a cell, which a large terminal makes
-// tens of milliseconds: pictures are spaced so that drawing takes at most a fifth of the
+// Turning a picture into cells and printing them costs some tenths of a microsecond a
+// cell, which a slow machine or terminal makes more: pictures are spaced so that drawing takes at most a fifth of the
 // time, and on the program's own thread, so it never has more than one core.
 constexpr int time_share_divisor = 5;
 // A terminal cell is about twice as tall as it is wide.
 constexpr float cell_width_over_height = 0.5f;
 constexpr int redraw_check_ms = 250;
-// At one to two microseconds a cell, a picture of this many cells takes 10 to 15 ms on
-// the program's thread, about what the sound queued in the audio device covers; a larger
-// terminal gets the picture at this size, centred.
+constexpr gunichar upper_half_block = 0x2580;
+// A picture of this many cells is tens of kilobytes of output, which the terminal parses
+// for every picture; a larger terminal gets the picture at this size, centred.
 constexpr int most_cells = 8000;
-// Above the two work buffers chafa takes for a picture of most_cells.
-constexpr int mapped_allocation_bytes = 8 << 20;
 
 struct cells {
     int columns = 0;
@@ -154,6 +152,7 @@ public:
 
 private:
     void draw_if_needed();
+    void paint_canvas();
     std::string picture_lines();
     std::string status_line() const;
     int picture_top() const { return (terminal_.rows - 1 - picture_.rows) / 2; }
@@ -176,7 +175,9 @@ private:
     bool key_awaited_ = false;
     int renewals_ = 0;
     shown_picture shown_;
-    std::vector<uint8_t> rgba_ = std::vector<uint8_t>(screen_pixels * 4);
+    area_average halves_;
+    std::vector<uint32_t> xrgb_ = std::vector<uint32_t>(screen_pixels);
+    std::vector<uint32_t> half_colours_;
     std::string frame_;
     steady::time_point next_frame_{};
 };
@@ -197,22 +198,24 @@ void terminal_view::fit_canvas(cells terminal)
     }
     picture_ = {std::max(1, width), std::max(1, height)};
 
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    // Upper and lower half blocks, each cell two pixels of their own colours: a space or a
-    // full block shows nothing a half block with its two colours alike does not, and
-    // each symbol more is one more pass over every cell's pixels.
-    chafa_symbol_map_add_by_tags(symbols, CHAFA_SYMBOL_TAG_VHALF);
+    // Each cell is an upper half block, its two colours the means of the screen under its
+    // upper and lower halves: the picture chafa itself gives from a map of the two half
+    // blocks (the two differ only in which colour is the foreground), for a small part of
+    // its cost, which is a pass over 64 pixels a cell. chafa then prints the cells in the
+    // terminal's colours.
     ChafaCanvasConfig* config = chafa_canvas_config_new();
     chafa_canvas_config_set_geometry(config, picture_.columns, picture_.rows);
     chafa_canvas_config_set_canvas_mode(config, mode_);
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    // From 0.8 on chafa tries every symbol of the map on every cell; below it, it first
-    // sorts each cell's 64 pixels to pick two colours, which for a map of three symbols
-    // costs three times the whole exhaustive search, and chooses no better.
-    chafa_canvas_config_set_work_factor(config, 1.0f);
     canvas_ = chafa_canvas_new(config);
     chafa_canvas_config_unref(config);
-    chafa_symbol_map_unref(symbols);
+    // A canvas prints its cells only once it has drawn a picture.
+    const uint8_t black[4] = {0, 0, 0, 255};
+    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, black, 1, 1, 4);
+    for (int y = 0; y < picture_.rows; ++y)
+        for (int x = 0; x < picture_.columns; ++x)
+            chafa_canvas_set_char_at(canvas_, x, y, upper_half_block);
+    halves_.set_size({picture_.columns, 2 * picture_.rows});
+    half_colours_.resize(static_cast<size_t>(2 * picture_.columns * picture_.rows));
     shown_.forget();
 }
 
@@ -226,9 +229,7 @@ void terminal_view::draw_if_needed()
         fit_canvas(terminal);
     if (canvas_ == nullptr || !shown_.take_if_changed(host_.screen, host_dac(host_)))
         return;
-    screen_to_rgba(host_.screen, widen_dac(host_dac(host_)), rgba_.data());
-    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
-                                 screen_width, screen_height, screen_width * 4);
+    paint_canvas();
     GString* printed = chafa_canvas_print(canvas_, term_);
 
     frame_.clear();
@@ -248,6 +249,20 @@ void terminal_view::draw_if_needed()
     if (resized && key_awaited_)
         frame_ += status_line();
     write_all(fd_, frame_);
+}
+
+void terminal_view::paint_canvas()
+{
+    screen_to_xrgb(host_.screen, widen_dac(host_dac(host_)), xrgb_.data());
+    halves_.scale(xrgb_.data(), half_colours_.data());
+    const int columns = picture_.columns;
+    for (int y = 0; y < picture_.rows; ++y) {
+        const uint32_t* upper = half_colours_.data() + 2 * y * columns;
+        const uint32_t* lower = upper + columns;
+        for (int x = 0; x < columns; ++x)
+            chafa_canvas_set_colors_at(canvas_, x, y, static_cast<gint>(upper[x]),
+                                       static_cast<gint>(lower[x]));
+    }
 }
 
 // The row under the picture: "press a key" in the middle while a key is awaited, else
@@ -271,9 +286,7 @@ std::string terminal_view::status_line() const
 // indented to the middle of the terminal.
 std::string terminal_view::picture_lines()
 {
-    screen_to_rgba(host_.screen, widen_dac(host_dac(host_)), rgba_.data());
-    chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba_.data(),
-                                 screen_width, screen_height, screen_width * 4);
+    paint_canvas();
     GString* printed = chafa_canvas_print(canvas_, term_);
     const std::string indent(
         static_cast<size_t>(std::max(0, (terminal_.columns - picture_.columns) / 2)), ' ');
@@ -297,11 +310,5 @@ std::string terminal_view::picture_lines()
 std::unique_ptr<front_end> open_terminal_view(const front_end_host& host, int fd)
 {
     chafa_set_n_threads(1);
-    // Every picture chafa draws takes two work buffers of 64 pixels a cell (some 2 MiB at
-    // most_cells) and gives them back. Past the C library's thresholds each would be
-    // mapped and unmapped, or the heap's top trimmed, costing a page fault for every 4 KiB
-    // of them on every picture: they stay in the heap instead.
-    mallopt(M_MMAP_THRESHOLD, mapped_allocation_bytes);
-    mallopt(M_TRIM_THRESHOLD, 4 * mapped_allocation_bytes);
     return std::make_unique<terminal_view>(host, fd);
 }
