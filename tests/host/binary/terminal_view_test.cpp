@@ -16,6 +16,8 @@
 
 #include "child_process.h"
 #include "front_movies.h"
+#include "make_movie/dib.h"
+#include "make_movie/movie.h"
 #include "test_files.h"
 #include "tmux_session.h"
 
@@ -139,6 +141,96 @@ TEST_P(terminal_view, draws_the_picture_in_the_alternate_screen_and_gives_the_te
     EXPECT_TRUE(eventually([&] {
         return terminal.screen().find("typed=hello") != std::string::npos;
     })) << terminal.screen();
+}
+
+// The red and blue parts of a colour the terminal shows, from the parameters of an SGR
+// sequence that set it (2;r;g;b or 5;n, n among the 240 fixed colours or pure red and blue).
+int red_over_blue(const std::vector<int>& p, size_t at)
+{
+    if (p[at] == 2 && at + 3 < p.size())
+        return p[at + 1] - p[at + 3];
+    if (p[at] == 5 && at + 1 < p.size() && p[at + 1] >= 16 && p[at + 1] < 232) {
+        const int n = p[at + 1] - 16;
+        return 51 * (n / 36) - 51 * (n % 6);
+    }
+    return 0;
+}
+
+TEST(terminal_picture, a_cells_upper_half_shows_what_is_above_its_lower_half)
+{
+    if (!program_available("tmux"))
+        GTEST_SKIP() << "tmux is not installed";
+    // Red over blue: every upper half block has no more blue against red than the half
+    // under it, and where the two meet at least one cell shows both.
+    const std::filesystem::path folder = scratch_folder("terminal-halves");
+    make_movie::movie m;
+    m.micro_sec_per_frame = 1'000'000 / 15;
+    make_movie::video_format format;
+    format.width = 320;
+    format.height = 200;
+    format.bit_count = 8;
+    format.colours = make_movie::palette(256);
+    format.colours[1] = {255, 0, 0};
+    format.colours[2] = {0, 0, 255};
+    m.streams.push_back(make_movie::video_stream(format));
+    make_movie::indexed_picture picture(320, 200, 2);
+    for (uint32_t y = 0; y < 101; ++y)
+        for (uint32_t x = 0; x < 320; ++x)
+            picture.at(x, y) = 1;
+    make_movie::record r;
+    r.chunks.push_back(make_movie::data_chunk(0, "db", make_movie::encode_dib8(picture)));
+    m.records.push_back(std::move(r));
+    write_bytes(folder / "movie.avi", make_movie::to_bytes(m));
+
+    const tmux_session terminal(
+        100, 30,
+        {TRELUMO_BINARY, "--audio=none", "--video=terminal", (folder / "movie.avi").string()});
+    ASSERT_TRUE(terminal.started());
+    // The cells as the terminal shows them: how many half blocks, how many of them have
+    // less blue against red above than below (none should), and how many more.
+    struct halves {
+        int blocks = 0, bluer_above = 0, redder_above = 0;
+    };
+    auto count = [&terminal] {
+        const std::string screen = terminal.screen_with_colours();
+        halves h;
+        int upper = 0, lower = 0;
+        for (size_t i = 0; i < screen.size(); ++i) {
+            if (screen.compare(i, 2, "\x1b[") == 0) {
+                const size_t end = screen.find('m', i);
+                if (end == std::string::npos)
+                    break;
+                std::vector<int> p;
+                std::istringstream in(screen.substr(i + 2, end - i - 2));
+                for (std::string field; std::getline(in, field, ';');)
+                    p.push_back(field.empty() ? 0 : std::stoi(field));
+                for (size_t k = 0; k < p.size(); ++k) {
+                    if (p[k] == 0)
+                        upper = lower = 0;
+                    if ((p[k] == 38 || p[k] == 48) && k + 1 < p.size()) {
+                        (p[k] == 38 ? upper : lower) = red_over_blue(p, k + 1);
+                        k += p[k + 1] == 2 ? 4 : 2;
+                    }
+                }
+                i = end;
+            } else if (screen.compare(i, 3, "\u2580") == 0) {
+                ++h.blocks;
+                h.bluer_above += upper < lower;
+                h.redder_above += upper > lower;
+                i += 2;
+            }
+        }
+        return h;
+    };
+    // The first pictures are black; the frame's follows.
+    halves seen;
+    EXPECT_TRUE(eventually([&] {
+        seen = count();
+        return seen.blocks > 500 && seen.redder_above + seen.bluer_above > 0;
+    })) << terminal.screen_with_colours();
+    EXPECT_EQ(seen.bluer_above, 0);
+    EXPECT_GE(seen.redder_above, 1);
+    terminal.send_keys({"Enter"});
 }
 
 // A movie whose 'movi' list is nothing but zeros walks for minutes, asking for no key, so
