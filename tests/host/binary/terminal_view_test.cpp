@@ -14,10 +14,10 @@
 #include <sstream>
 #include <thread>
 
+#include "avi_writer/dib.h"
+#include "avi_writer/movie.h"
 #include "child_process.h"
 #include "front_movies.h"
-#include "make_movie/dib.h"
-#include "make_movie/movie.h"
 #include "test_files.h"
 #include "tmux_session.h"
 
@@ -163,24 +163,24 @@ TEST(terminal_picture, a_cells_upper_half_shows_what_is_above_its_lower_half)
     // Red over blue: every upper half block has no more blue against red than the half
     // under it, and where the two meet at least one cell shows both.
     const std::filesystem::path folder = scratch_folder("terminal-halves");
-    make_movie::movie m;
+    avi_writer::movie m;
     m.micro_sec_per_frame = 1'000'000 / 15;
-    make_movie::video_format format;
+    avi_writer::video_format format;
     format.width = 320;
     format.height = 200;
     format.bit_count = 8;
-    format.colours = make_movie::palette(256);
+    format.colours = avi_writer::palette(256);
     format.colours[1] = {255, 0, 0};
     format.colours[2] = {0, 0, 255};
-    m.streams.push_back(make_movie::video_stream(format));
-    make_movie::indexed_picture picture(320, 200, 2);
+    m.streams.push_back(avi_writer::video_stream(format));
+    avi_writer::indexed_picture picture(320, 200, 2);
     for (uint32_t y = 0; y < 101; ++y)
         for (uint32_t x = 0; x < 320; ++x)
             picture.at(x, y) = 1;
-    make_movie::record r;
-    r.chunks.push_back(make_movie::data_chunk(0, "db", make_movie::encode_dib8(picture)));
+    avi_writer::record r;
+    r.chunks.push_back(avi_writer::data_chunk(0, "db", avi_writer::encode_dib8(picture)));
     m.records.push_back(std::move(r));
-    write_bytes(folder / "movie.avi", make_movie::to_bytes(m));
+    write_bytes(folder / "movie.avi", avi_writer::to_bytes(m));
 
     const tmux_session terminal(
         100, 30,
