@@ -62,16 +62,13 @@ void build_dither_tables()
         t.v_to_green[v] = static_cast<int16_t>(71 * d / 100);
     }
 
-    // Clamping and reducing at once, for the YUV renderer.
+    // Clamping and dithering at once, for the YUV renderer.
     for (int i = 0; i < 768; ++i) {
         const uint8_t c = static_cast<uint8_t>(clamp_component(i - yuv_field_offset));
-        yuv_fields.red[0][i] = static_cast<uint8_t>(c & 0xE0);
-        yuv_fields.green[0][i] = static_cast<uint8_t>((c >> 3) & 0x1C);
-        yuv_fields.blue[0][i] = static_cast<uint8_t>(c >> 6);
         for (int p = 0; p < 2; ++p) {
-            yuv_fields.red[1 + p][i] = static_cast<uint8_t>(t.red_field[p][c]);
-            yuv_fields.green[1 + p][i] = static_cast<uint8_t>(t.green_field[p][c]);
-            yuv_fields.blue[1 + p][i] = static_cast<uint8_t>(t.blue_field[p][c]);
+            yuv_fields.red[p][i] = static_cast<uint8_t>(t.red_field[p][c]);
+            yuv_fields.green[p][i] = static_cast<uint8_t>(t.green_field[p][c]);
+            yuv_fields.blue[p][i] = static_cast<uint8_t>(t.blue_field[p][c]);
         }
     }
 }

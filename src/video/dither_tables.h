@@ -18,13 +18,13 @@ extern dither_table_set dither_tables;
 
 // The cube index's three fields for a YUV pixel's red, green and blue before they are
 // clamped to 0..255: entry v + yuv_field_offset for v in -256..511, which holds every sum of
-// a luminance and its chroma terms. Reduction 0 is the plain one, 1 and 2 the dither's
-// phases 0 and 1. Filled by build_dither_tables with the others.
+// a luminance and its chroma terms, for the dither's phases 0 and 1. Filled by
+// build_dither_tables with the others.
 constexpr int yuv_field_offset = 256;
 struct yuv_field_set {
-    uint8_t red[3][768];
-    uint8_t green[3][768];
-    uint8_t blue[3][768];
+    uint8_t red[2][768];
+    uint8_t green[2][768];
+    uint8_t blue[2][768];
 };
 
 extern yuv_field_set yuv_fields;

@@ -31,11 +31,11 @@ bool find_planes(yvu9_planes* planes)
     return planes->y != nullptr && planes->v != nullptr && planes->u != nullptr;
 }
 
-// The planes are addressed with 32-bit offsets, so that a 320 x 200 frame (72,000 bytes)
-// draws whole when the buffer holds it. `even` and `odd` name the reductions (in
-// yuv_fields) of the pixels whose column and row within the block have equal and unequal
-// parity: the same one when not dithering.
-void draw_blocks(int even, int odd)
+// The dithered picture, a 4 x 4 block at a time. The planes are addressed with 32-bit
+// offsets, so that a 320 x 200 frame (72,000 bytes) draws whole when the buffer holds it.
+// Pixels whose column and row within the block have equal parity take the dither's phase 0,
+// the others phase 1.
+void draw_blocks_dithered()
 {
     const uint32_t width = movie_state.frame_width;
     const uint32_t blocks_across = width / 4;
@@ -57,12 +57,12 @@ void draw_blocks(int even, int odd)
             const int green_add =
                 yuv_field_offset - (t.u_to_green[*u_sample] + t.v_to_green[*v_sample]);
             const int blue_add = yuv_field_offset + t.u_to_blue[*u_sample];
-            const uint8_t* const red[2] = {yuv_fields.red[even] + red_add,
-                                           yuv_fields.red[odd] + red_add};
-            const uint8_t* const green[2] = {yuv_fields.green[even] + green_add,
-                                             yuv_fields.green[odd] + green_add};
-            const uint8_t* const blue[2] = {yuv_fields.blue[even] + blue_add,
-                                            yuv_fields.blue[odd] + blue_add};
+            const uint8_t* const red[2] = {yuv_fields.red[0] + red_add,
+                                           yuv_fields.red[1] + red_add};
+            const uint8_t* const green[2] = {yuv_fields.green[0] + green_add,
+                                             yuv_fields.green[1] + green_add};
+            const uint8_t* const blue[2] = {yuv_fields.blue[0] + blue_add,
+                                            yuv_fields.blue[1] + blue_add};
             for (uint32_t k = 0; k < 4; ++k) {
                 const uint8_t* y = y_plane + (by + k) * width + bx;
                 const unsigned row_parity = k & 1;
@@ -100,21 +100,21 @@ __attribute__((target_clones("avx2", "default"))) void reduce_row_plain(
 }
 
 // The chroma terms are still looked up once a block: they are only laid out a pixel each,
-// so that a whole row is reduced in one pass. Pictures up to widest_row pixels wide; a wider
-// one takes the block by block path.
-constexpr uint32_t widest_row = 1024;
+// so that a whole row is reduced in one pass. A picture the player draws is at most the
+// screen's width; a wider one is refused before its first frame, and is left undrawn here.
+constexpr uint32_t widest_row = screen_width;
 
-bool draw_blocks_plain()
+void draw_blocks_plain()
 {
     const uint32_t width = movie_state.frame_width;
     const uint32_t blocks_across = width / 4;
     const uint32_t blocks_down = movie_state.frame_height / 4;
     const uint32_t span = blocks_across * 4;
     if (span > widest_row)
-        return false;
+        return;
     yvu9_planes planes;
     if (!find_planes(&planes))
-        return true;
+        return;
     const uint8_t* v_sample = planes.v;
     const uint8_t* u_sample = planes.u;
     const dither_table_set& t = dither_tables;
@@ -144,7 +144,6 @@ bool draw_blocks_plain()
             });
         }
     }
-    return true;
 }
 
 }  // namespace
@@ -165,7 +164,7 @@ void draw_yvu9_gray()
 void draw_yvu9_color()
 {
     if (movie_state.dither_mode)
-        draw_blocks(1, 2);
-    else if (!draw_blocks_plain())
-        draw_blocks(0, 0);
+        draw_blocks_dithered();
+    else
+        draw_blocks_plain();
 }
