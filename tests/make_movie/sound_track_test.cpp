@@ -145,7 +145,7 @@ TEST(sound_in_a_movie, the_lead_in_records_of_its_own_then_a_chunk_opening_each_
         joined.insert(joined.end(), chunks[0].body.begin(), chunks[0].body.end());
     }
     EXPECT_EQ(joined, track.samples);
-    EXPECT_EQ(mm::suggested_sound_buffer(track, m.micro_sec_per_frame, 0), 1104u);
+    EXPECT_EQ(mm::suggested_sound_buffer(mm::held_sound(track), m.micro_sec_per_frame, 0), 1104u);
 
     const mm::stream_header h = mm::movie_stream_header(m, 1);
     EXPECT_EQ(h.type.text(), "auds");
