@@ -93,8 +93,15 @@ public:
         const uint64_t last = (at + count - 1) / channels_;
         bytes frames(size_t(last - first + 1));
         tone_samples(first, frames.size(), rate_, frames.data());
-        for (size_t i = 0; i < count; ++i)
-            to[i] = frames[size_t((at + i) / channels_ - first)];
+        size_t frame = 0;
+        unsigned channel = unsigned(at % channels_);
+        for (size_t i = 0; i < count; ++i) {
+            to[i] = frames[frame];
+            if (++channel == channels_) {
+                channel = 0;
+                ++frame;
+            }
+        }
     }
 
 private:
