@@ -6,11 +6,13 @@
 # movies of the same size: pattern writing it, pictures writing 330 frames of one 640 x 480
 # picture at 24 bits, rewrap from the file and from a pipe (spooled to disk beside the
 # output). make_movie writes a record at a time too: each should stay far below 256 MiB.
+# Last, movies of small frames with 256 MB of 96 kHz stereo sound: the tones, and WAV files
+# of 8-bit and 16-bit samples from the file and through a pipe, read a chunk at a time.
 #
 #   bench/rewrap_memory.sh [BUILD_DIR] [RUNS]
 #
 # BUILD_DIR defaults to build/release, RUNS to 3; the figure is the median of GNU time's
-# peak (%M). Needs GNU time (Debian's time), python3 and about 1.3 GB in $TMPDIR.
+# peak (%M). Needs GNU time (Debian's time), python3 and about 1.6 GB in $TMPDIR.
 # shellcheck source=bench/preamble.sh
 . "$(dirname "$0")/preamble.sh"
 built_programs "${1:-build/release}"
@@ -67,3 +69,28 @@ tool_peak "$make_movie" rewrap "$work/bare.avi" "$work/copy.avi" |
   awk '{ printf "%-32s %9.2f\n", "rewrap bare.avi", $1 / 1024 }'
 tool_peak sh -c 'cat "$0" | "$1" rewrap /dev/stdin "$2"' "$work/bare.avi" "$make_movie" "$work/copy.avi" |
   awk '{ printf "%-32s %9.2f\n", "rewrap from a pipe", $1 / 1024 }'
+
+# WAV files of 96 kHz stereo, 256 MB of sound once 8-bit; their samples a sparse file's
+# zeros, since what they are does not change what is held.
+python3 - "$work" <<'PY'
+import os, struct, sys
+for bits in (8, 16):
+    data = 256000000 * bits // 8
+    fmt = struct.pack('<HHIIHH', 1, 2, 96000, 96000 * 2 * bits // 8, 2 * bits // 8, bits)
+    head = (b'RIFF' + struct.pack('<I', 36 + data) + b'WAVE' + b'fmt ' + struct.pack('<I', 16) + fmt +
+            b'data' + struct.pack('<I', data))
+    with open(os.path.join(sys.argv[1], 'long-%d.wav' % bits), 'wb') as f:
+        f.write(head)
+        f.truncate(len(head) + data)
+PY
+small=(pattern --width=8 --height=8 --frames=20000 --fps=15)
+tool_peak "$make_movie" "${small[@]}" --sound=tones --sound-rate=96000 --sound-channels=2 "$work/sound.avi" |
+  awk '{ printf "%-32s %9.2f\n", "pattern, 256 MB of tones", $1 / 1024 }'
+for bits in 8 16; do
+  tool_peak "$make_movie" "${small[@]}" --sound="$work/long-$bits.wav" "$work/sound.avi" |
+    awk -v bits=$bits '{ printf "%-32s %9.2f\n", "pattern, " bits "-bit WAV", $1 / 1024 }'
+done
+tool_peak bash -c 'cat "$0" | "$1" "${@:3}" --sound=/dev/stdin "$2"' "$work/long-8.wav" "$make_movie" \
+  "$work/sound.avi" "${small[@]}" |
+  awk '{ printf "%-32s %9.2f\n", "pattern, 8-bit WAV from a pipe", $1 / 1024 }'
+rm -f "$work/sound.avi" "$work/long-8.wav" "$work/long-16.wav"

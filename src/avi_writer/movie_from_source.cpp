@@ -72,7 +72,7 @@ movie movie_from_source(const frame_source& source, frame_encoder& encoder,
 }
 
 written_movie write_from_source(const frame_source& source, frame_encoder& encoder,
-                                const source_options& options, const sound* track,
+                                const source_options& options, const sound_source* track,
                                 const sound_layout& layout, movie_output& out)
 {
     encoder.check(source);

@@ -44,7 +44,7 @@ struct written_movie {
 // a record at a time, a frame encoded as its record is written: the same bytes as to_bytes
 // of the movie held whole. Throws as both do, and what `out` throws.
 written_movie write_from_source(const frame_source& source, frame_encoder& encoder,
-                                const source_options& options, const sound* track,
+                                const source_options& options, const sound_source* track,
                                 const sound_layout& layout, movie_output& out);
 
 }  // namespace avi_writer

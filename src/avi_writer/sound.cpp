@@ -27,26 +27,29 @@ constexpr double attack_seconds = 0.008;
 // Peak deviation from the 80h midpoint, leaving room for the overtone.
 constexpr double loudness = 80;
 
-}  // namespace
-
-sound tones(double seconds, uint32_t samples_per_sec, uint16_t channels)
+void check_tone_settings(uint32_t samples_per_sec, uint16_t channels)
 {
     if (samples_per_sec == 0)
         throw std::invalid_argument("a sound needs a sample rate above 0");
     if (channels != 1 && channels != 2)
         throw std::invalid_argument("a sound has 1 or 2 channels, not " + std::to_string(channels));
-    sound out;
-    out.channels = channels;
-    out.samples_per_sec = samples_per_sec;
-    const size_t count = seconds > 0 ? size_t(std::llround(seconds * samples_per_sec)) : 0;
-    out.samples.reserve(count * channels);
+}
 
+size_t tone_count(double seconds, uint32_t samples_per_sec)
+{
+    return seconds > 0 ? size_t(std::llround(seconds * samples_per_sec)) : 0;
+}
+
+// Sample frames first to first + count of the melody into `to`, one byte a frame. Each is a
+// function of its number alone: the note is found afresh from the start of the melody.
+void tone_samples(uint64_t first, size_t count, uint32_t samples_per_sec, uint8_t* to)
+{
     double melody_seconds = 0;
     for (const note& n : melody)
         melody_seconds += n.beats * seconds_a_beat;
     size_t note_number = 0;
     double note_start = 0;
-    for (size_t i = 0; i < count; ++i) {
+    for (uint64_t i = first; i < first + count; ++i) {
         const double t = std::fmod(double(i) / samples_per_sec, melody_seconds);
         if (t < note_start) {
             note_number = 0;
@@ -68,11 +71,69 @@ sound tones(double seconds, uint32_t samples_per_sec, uint16_t channels)
                                               0.3 * std::sin(4 * pi * n.hertz * into)
                                         : 0;
         const long value = std::lround(128 + loudness * envelope * wave / 1.3);
-        const uint8_t sample = uint8_t(std::clamp(value, 0L, 255L));
-        for (uint16_t c = 0; c < channels; ++c)
-            out.samples.push_back(sample);
+        *to++ = uint8_t(std::clamp(value, 0L, 255L));
     }
+}
+
+class tones_source final : public sound_source {
+public:
+    tones_source(double seconds, uint32_t samples_per_sec, uint16_t channels)
+        : rate_(samples_per_sec), channels_(channels), frames_(tone_count(seconds, samples_per_sec))
+    {
+    }
+    uint16_t channels() const override { return channels_; }
+    uint32_t samples_per_sec() const override { return rate_; }
+    uint64_t size() const override { return uint64_t(frames_) * channels_; }
+    void read(uint64_t at, uint8_t* to, size_t count) const override
+    {
+        if (count == 0)
+            return;
+        // A chunk may start or end inside a sample frame.
+        const uint64_t first = at / channels_;
+        const uint64_t last = (at + count - 1) / channels_;
+        bytes frames(size_t(last - first + 1));
+        tone_samples(first, frames.size(), rate_, frames.data());
+        size_t frame = 0;
+        unsigned channel = unsigned(at % channels_);
+        for (size_t i = 0; i < count; ++i) {
+            to[i] = frames[frame];
+            if (++channel == channels_) {
+                channel = 0;
+                ++frame;
+            }
+        }
+    }
+
+private:
+    uint32_t rate_;
+    uint16_t channels_;
+    size_t frames_;
+};
+
+}  // namespace
+
+void held_sound::read(uint64_t at, uint8_t* to, size_t count) const
+{
+    std::copy_n(track_.samples.begin() + long(at), count, to);
+}
+
+sound tones(double seconds, uint32_t samples_per_sec, uint16_t channels)
+{
+    check_tone_settings(samples_per_sec, channels);
+    const tones_source source(seconds, samples_per_sec, channels);
+    sound out;
+    out.channels = channels;
+    out.samples_per_sec = samples_per_sec;
+    out.samples.resize(size_t(source.size()));
+    source.read(0, out.samples.data(), out.samples.size());
     return out;
+}
+
+std::unique_ptr<sound_source> tone_source(double seconds, uint32_t samples_per_sec,
+                                          uint16_t channels)
+{
+    check_tone_settings(samples_per_sec, channels);
+    return std::make_unique<tones_source>(seconds, samples_per_sec, channels);
 }
 
 namespace {
@@ -183,11 +244,11 @@ std::string lead_problem(uint32_t initial_frames, uint32_t suggested_bytes)
     return {};
 }
 
-uint32_t suggested_sound_buffer(const sound& track, uint32_t micro_sec_per_frame,
+uint32_t suggested_sound_buffer(const sound_source& track, uint32_t micro_sec_per_frame,
                                 size_t chunk_bytes)
 {
-    const size_t largest = sound_cut{track.samples.size(), track.channels, track.samples_per_sec,
-                                     micro_sec_per_frame, chunk_bytes}
+    const size_t largest = sound_cut{size_t(track.size()), track.channels(),
+                                     track.samples_per_sec(), micro_sec_per_frame, chunk_bytes}
                                .largest();
     return uint32_t(std::min<size_t>(largest + largest % 2, UINT32_MAX));
 }
@@ -204,35 +265,39 @@ sound_interleave interleave(uint64_t chunks, uint32_t initial_frames, uint64_t m
     return {chunks, std::min<uint64_t>(initial_frames, chunks), movie_records};
 }
 
-audio_format sound_format(const sound& track, const sound_layout& layout)
+audio_format sound_format(const sound_source& track, const sound_layout& layout)
 {
-    if (track.channels == 0 || track.samples_per_sec == 0)
+    if (track.channels() == 0 || track.samples_per_sec() == 0)
         throw std::invalid_argument("a sound needs a channel count and a sample rate");
     // A stream without chunks would tell a player to set aside buffers of no size.
-    if (track.samples.empty())
+    if (track.size() == 0)
         throw std::invalid_argument("the sound has no samples");
     audio_format format;
-    format.channels = track.channels;
-    format.samples_per_sec = track.samples_per_sec;
+    format.channels = track.channels();
+    format.samples_per_sec = track.samples_per_sec();
     format.bits_per_sample = 8;
     format.initial_frames = layout.initial_frames;
     return format;
 }
 
-sound_cut cut_of(const sound& track, uint32_t micro_sec_per_frame, const sound_layout& layout)
+sound_cut cut_of(const sound_source& track, uint32_t micro_sec_per_frame,
+                 const sound_layout& layout)
 {
-    return {track.samples.size(), track.channels, track.samples_per_sec, micro_sec_per_frame,
+    return {size_t(track.size()), track.channels(), track.samples_per_sec(), micro_sec_per_frame,
             layout.chunk_bytes};
 }
 
-node sound_chunk(const sound& track, const sound_cut& cut, uint64_t k, unsigned stream_number)
+node sound_chunk(const sound_source& track, const sound_cut& cut, uint64_t k,
+                 unsigned stream_number)
 {
-    const auto from = track.samples.begin() + long(cut.start(k));
-    return data_chunk(stream_number, "wb", bytes(from, from + long(cut.size(k))));
+    bytes samples(cut.size(k));
+    track.read(cut.start(k), samples.data(), samples.size());
+    return data_chunk(stream_number, "wb", std::move(samples));
 }
 
-void add_sound(movie& m, const sound& track, const sound_layout& layout)
+void add_sound(movie& m, const sound& held, const sound_layout& layout)
 {
+    const held_sound track(held);
     const unsigned number = unsigned(m.streams.size());
     m.streams.push_back(audio_stream(sound_format(track, layout)));
     const sound_cut cut = cut_of(track, m.micro_sec_per_frame, layout);

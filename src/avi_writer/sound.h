@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,11 +24,41 @@ struct sound {
     size_t frames() const { return channels ? samples.size() / channels : 0; }
 };
 
+// A sound track as the writer takes it, a piece at a time, so that a track of any length
+// costs a chunk's memory: 8-bit samples as in `sound`.
+class sound_source {
+public:
+    virtual ~sound_source() = default;
+    virtual uint16_t channels() const = 0;
+    virtual uint32_t samples_per_sec() const = 0;
+    // Bytes of samples, every channel's counted.
+    virtual uint64_t size() const = 0;
+    // `count` bytes from byte `at` of the samples (at + count at most size()) into `to`.
+    // Throws std::runtime_error when they cannot be read.
+    virtual void read(uint64_t at, uint8_t* to, size_t count) const = 0;
+};
+
+// A track held in memory, which outlives it.
+class held_sound final : public sound_source {
+public:
+    explicit held_sound(const sound& track) : track_(track) {}
+    uint16_t channels() const override { return track_.channels; }
+    uint32_t samples_per_sec() const override { return track_.samples_per_sec; }
+    uint64_t size() const override { return track_.samples.size(); }
+    void read(uint64_t at, uint8_t* to, size_t count) const override;
+
+private:
+    const sound& track_;
+};
+
 // A few bars of a simple melody, repeated to fill the time: each note a tone with one
 // overtone, a quick attack and a decay, so the notes are heard apart. The same for every
-// call; in stereo both channels carry it. Throws std::invalid_argument for a rate of 0 or
-// a channel count other than 1 or 2.
+// call, and each sample the same however the track is cut; in stereo both channels carry it.
+// Throws std::invalid_argument for a rate of 0 or a channel count other than 1 or 2.
 sound tones(double seconds, uint32_t samples_per_sec = 22050, uint16_t channels = 1);
+// The same samples, computed as they are read.
+std::unique_ptr<sound_source> tone_source(double seconds, uint32_t samples_per_sec = 22050,
+                                          uint16_t channels = 1);
 
 // A WAV file, mono or stereo: 8 or 16-bit PCM (WAVE_FORMAT_PCM) or 32-bit float
 // (WAVE_FORMAT_IEEE_FLOAT), or WAVE_FORMAT_EXTENSIBLE with either subformat; wider samples
@@ -35,6 +66,9 @@ sound tones(double seconds, uint32_t samples_per_sec = 22050, uint16_t channels 
 // anything else.
 sound read_wav(const std::string& path);
 sound parse_wav(const bytes& data, const std::string& name);
+// The samples of the WAV file of `size` bytes open at `fd` (which outlives the source and
+// is not closed by it), read and made 8-bit as they are asked for. Throws as parse_wav.
+std::unique_ptr<sound_source> wav_source(int fd, uint64_t size, const std::string& name);
 
 struct sound_layout {
     // Frames' worth of sound the track runs ahead of the picture (the stream's
@@ -87,7 +121,7 @@ std::string lead_problem(uint32_t initial_frames, uint32_t suggested_bytes);
 
 // The stream header's dwSuggestedBufferSize for the track laid out this way: its largest
 // chunk, pad byte included.
-uint32_t suggested_sound_buffer(const sound& track, uint32_t micro_sec_per_frame,
+uint32_t suggested_sound_buffer(const sound_source& track, uint32_t micro_sec_per_frame,
                                 size_t chunk_bytes);
 
 // Where add_sound puts a track of `chunks` chunks among a movie's `movie_records` records:
@@ -108,11 +142,13 @@ sound_interleave interleave(uint64_t chunks, uint32_t initial_frames, uint64_t m
 
 // The new stream's format for the track laid out this way. Throws std::invalid_argument for
 // a sound without samples, channels or a sample rate.
-audio_format sound_format(const sound& track, const sound_layout& layout);
+audio_format sound_format(const sound_source& track, const sound_layout& layout);
 // The track cut for a movie of a frame every micro_sec_per_frame.
-sound_cut cut_of(const sound& track, uint32_t micro_sec_per_frame, const sound_layout& layout);
+sound_cut cut_of(const sound_source& track, uint32_t micro_sec_per_frame,
+                 const sound_layout& layout);
 // Chunk k of the cut, to be written as stream `stream_number`'s.
-node sound_chunk(const sound& track, const sound_cut& cut, uint64_t k, unsigned stream_number);
+node sound_chunk(const sound_source& track, const sound_cut& cut, uint64_t k,
+                 unsigned stream_number);
 
 // Adds the sound as a new stream (after those the movie has): its first
 // layout.initial_frames chunks in records of their own ahead of the movie's records, then

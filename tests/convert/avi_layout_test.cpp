@@ -82,7 +82,8 @@ TEST(avi_layout, records_and_index_are_make_movies_file_byte_for_byte)
         if (c.channels) {
             mm::sound_layout lead;
             lead.initial_frames = mm::fitting_initial_frames(
-                c.micro_sec_per_frame, mm::suggested_sound_buffer(track, c.micro_sec_per_frame, 0));
+                c.micro_sec_per_frame,
+                mm::suggested_sound_buffer(mm::held_sound(track), c.micro_sec_per_frame, 0));
             EXPECT_EQ(layout.initial_frames(), lead.initial_frames);
             mm::add_sound(m, track, lead);
         }

@@ -314,8 +314,9 @@ TEST(hostile_files, make_movie_refuses_devices_and_headers_that_ask_for_more_tha
 }
 
 // Movies larger than the memory bound, made as users make them: pattern and pictures movies
-// of some 110 MB (held whole, they took three times that), and a rewrap of 300 MB fed
-// through a pipe (held whole, twice that). Each stays under make_movie's 256 MiB and leaves
+// of some 110 MB (held whole, they took three times that), movies of 150 MB of sound from a
+// WAV file and from a pipe, and a rewrap of 300 MB fed through a pipe (held whole, twice
+// that). Each stays under make_movie's 256 MiB and leaves
 // only its output behind.
 TEST(hostile_files, make_movie_writes_movies_larger_than_its_memory_bound)
 {
@@ -331,6 +332,27 @@ TEST(hostile_files, make_movie_writes_movies_larger_than_its_memory_bound)
         picture.push_back(uint8_t(i * 7 / 640));
     write_bytes(input / "picture.ppm", picture);
     write_with_zeros(input / "zeros.avi", false);
+    // Some 13 minutes of 96 kHz stereo, 150 MB once made 8-bit: 300 MB of 16-bit samples
+    // (held whole with their 8-bit copy, 450 MB) and the same length of 8-bit ones for a
+    // pipe (held whole, twice over). The samples are a sparse file's zeros.
+    auto write_long_wav = [&](const char* name, uint16_t bits) {
+        constexpr uint32_t sound_bytes = 150'000'000;
+        const uint32_t data = sound_bytes / 8 * bits;
+        mm::bytes wav = {'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
+                         ' ', 16,  0,   0,   0, 1, 0,   2,   0,   0,   0,   0,   0,   0,   0,
+                         0,   0,   0,   0,   0, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
+        put_le32_at(wav, 4, uint32_t(wav.size() - 8 + data));
+        put_le32_at(wav, 24, 96000);
+        put_le32_at(wav, 28, 96000 * 2 * bits / 8);
+        wav[32] = uint8_t(2 * bits / 8);
+        wav[34] = uint8_t(bits);
+        put_le32_at(wav, 40, data);
+        write_bytes(input / name, wav);
+        fs::resize_file(input / name, wav.size() + data);
+        return (input / name).string();
+    };
+    const std::string long_wav = write_long_wav("long-16.wav", 16);
+    const std::string long_8_bit_wav = write_long_wav("long-8.wav", 8);
 
     std::vector<std::string> pictures = {"pictures", "--depth=24", "--sound=tones"};
     pictures.insert(pictures.end(), 120, (input / "picture.ppm").string());
@@ -347,6 +369,17 @@ TEST(hostile_files, make_movie_writes_movies_larger_than_its_memory_bound)
          {"pattern", "--width=320", "--height=200", "--frames=1700", "--sound=tones", "out.avi"},
          100u << 20},
         {"pictures", MAKE_MOVIE_BINARY, pictures, 100u << 20},
+        {"a long WAV file's sound",
+         MAKE_MOVIE_BINARY,
+         {"pattern", "--width=8", "--height=8", "--frames=100", "--sound=" + long_wav, "out.avi"},
+         150'000'000},
+        {"a long WAV file's sound from a pipe",
+         "/bin/sh",
+         {"-c",
+          "cat \"$0\" | \"$1\" pattern --width=8 --height=8 --frames=100 --sound=/dev/stdin "
+          "out.avi",
+          long_8_bit_wav, MAKE_MOVIE_BINARY},
+         150'000'000},
         {"rewrap from a pipe",
          "/bin/sh",
          {"-c", "cat \"$0\" | \"$1\" rewrap /dev/stdin out.avi", (input / "zeros.avi").string(),

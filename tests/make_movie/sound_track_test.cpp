@@ -7,9 +7,13 @@
 #include <numeric>
 #include <set>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "avi_writer/pcm_samples.h"
 #include "avi_writer/sound.h"
 #include "riff_test_reader.h"
+#include "test_files.h"
 
 namespace mm = avi_writer;
 using riff_test::le32;
@@ -145,7 +149,7 @@ TEST(sound_in_a_movie, the_lead_in_records_of_its_own_then_a_chunk_opening_each_
         joined.insert(joined.end(), chunks[0].body.begin(), chunks[0].body.end());
     }
     EXPECT_EQ(joined, track.samples);
-    EXPECT_EQ(mm::suggested_sound_buffer(track, m.micro_sec_per_frame, 0), 1104u);
+    EXPECT_EQ(mm::suggested_sound_buffer(mm::held_sound(track), m.micro_sec_per_frame, 0), 1104u);
 
     const mm::stream_header h = mm::movie_stream_header(m, 1);
     EXPECT_EQ(h.type.text(), "auds");
@@ -186,6 +190,17 @@ TEST(sound_tones, a_melody_the_same_every_time)
         ASSERT_EQ(stereo.samples[i], stereo.samples[i + 1]);
     EXPECT_THROW(mm::tones(1, 22050, 3), std::invalid_argument);
     EXPECT_THROW(mm::tones(1, 0, 1), std::invalid_argument);
+
+    // Computed a piece at a time, pieces that split sample frames and a melody repeated
+    // twice over, the samples are those of the whole track.
+    const mm::sound whole = mm::tones(13.0, 8000, 2);
+    const auto source = mm::tone_source(13.0, 8000, 2);
+    ASSERT_EQ(source->size(), whole.samples.size());
+    mm::bytes pieces(whole.samples.size());
+    for (size_t at = 0; at < pieces.size(); at += 777)
+        source->read(at, pieces.data() + at, std::min<size_t>(777, pieces.size() - at));
+    EXPECT_TRUE(pieces == whole.samples);
+    EXPECT_THROW(mm::tone_source(1, 22050, 3), std::invalid_argument);
 }
 
 // A WAV file from its parts: the fmt body, the samples, and chunks to put before them.
@@ -266,6 +281,7 @@ TEST(sound_samples, wider_samples_keep_their_top_eight_bits)
 
 TEST(sound_wav, reads_8_and_16_bit_pcm_and_float)
 {
+    const auto folder = scratch_folder("sound-wav");
     struct good_case {
         const char* name;
         mm::bytes file;
@@ -324,6 +340,24 @@ TEST(sound_wav, reads_8_and_16_bit_pcm_and_float)
         EXPECT_EQ(s.channels, c.channels) << c.name;
         EXPECT_EQ(s.samples_per_sec, c.rate) << c.name;
         EXPECT_EQ(s.samples, c.samples) << c.name;
+
+        // The same samples read from the file a piece at a time, as the writer takes them,
+        // from every offset.
+        const auto path = folder / "in.wav";
+        write_bytes(path, c.file);
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const auto source = mm::wav_source(fd, c.file.size(), c.name);
+        EXPECT_EQ(source->channels(), c.channels) << c.name;
+        EXPECT_EQ(source->samples_per_sec(), c.rate) << c.name;
+        ASSERT_EQ(source->size(), c.samples.size()) << c.name;
+        for (size_t at = 0; at < c.samples.size(); ++at) {
+            mm::bytes rest(c.samples.size() - at);
+            source->read(at, rest.data(), rest.size());
+            EXPECT_EQ(rest, mm::bytes(c.samples.begin() + long(at), c.samples.end()))
+                << c.name << " from " << at;
+        }
+        ::close(fd);
     }
 }
 

@@ -58,6 +58,8 @@ TEST_P(streamed_movie, is_the_movie_held_whole)
     layout.chunk_bytes = c.sound_chunk;
     // Longer than the picture, so that records of sound alone follow it.
     const mm::sound track = mm::tones(0.9, 11025, 2);
+    // Streamed, the tones are computed a chunk at a time.
+    const auto streamed_track = mm::tone_source(0.9, 11025, 2);
 
     // An encoder keeps the frame before, so each movie has its own.
     mm::movie held = mm::movie_from_source(pattern, *encoder_for(c), options);
@@ -67,7 +69,7 @@ TEST_P(streamed_movie, is_the_movie_held_whole)
 
     mm::memory_output out;
     const mm::written_movie written = mm::write_from_source(
-        pattern, *encoder_for(c), options, c.sound ? &track : nullptr, layout, out);
+        pattern, *encoder_for(c), options, c.sound ? streamed_track.get() : nullptr, layout, out);
     EXPECT_EQ(out.data, whole);
     EXPECT_EQ(written.size, whole.size());
 }

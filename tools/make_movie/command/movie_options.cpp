@@ -9,6 +9,7 @@
 #include "avi_writer/write_file.h"
 #include "make_movie/command/command.h"
 #include "output_file.h"
+#include "readable_input.h"
 #include "subcommands.h"
 
 namespace make_movie {
@@ -28,6 +29,9 @@ constexpr uint64_t min_sound_rate = 1000;
 constexpr uint64_t max_sound_rate = 96000;
 constexpr uint64_t max_initial_frames = 100000;
 constexpr uint64_t max_sound_chunks = 200000;
+// A WAV file is read as its chunks are written; the limit keeps its sound, with the 1 GiB
+// of frames, well inside the 4 GiB of a RIFF file.
+constexpr uint64_t max_wav_file = uint64_t(1) << 30;
 
 }  // namespace
 
@@ -234,31 +238,38 @@ int write_movie(const frame_source& source, const movie_request& r, const std::s
     // The source's size refused before a sound is read or the file begun.
     encoder->check(source);
 
-    sound track;
+    std::unique_ptr<sound_source> track;
+    readable_input wav;
     sound_layout layout;
     if (!r.sound.empty()) {
         if (r.sound == "tones") {
             const double seconds = double(frames) * options.micro_sec_per_frame / 1e6;
-            track = tones(seconds, r.sound_rate.value_or(22050), r.sound_channels.value_or(1));
+            track =
+                tone_source(seconds, r.sound_rate.value_or(22050), r.sound_channels.value_or(1));
         } else {
-            track = read_wav(r.sound);
-            if (r.sound_rate && *r.sound_rate != track.samples_per_sec)
-                return bad_arguments(
-                    err, "'" + r.sound + "' has " + std::to_string(track.samples_per_sec) +
-                             " samples a second, not " + std::to_string(*r.sound_rate));
-            if (track.samples_per_sec < min_sound_rate || track.samples_per_sec > max_sound_rate)
-                return bad_arguments(
-                    err, "'" + r.sound + "' has " + std::to_string(track.samples_per_sec) +
-                             " samples a second; from " + std::to_string(min_sound_rate) + " to " +
-                             std::to_string(max_sound_rate) + " are read");
-            if (r.sound_channels && *r.sound_channels != track.channels)
-                return bad_arguments(err, "'" + r.sound + "' has " +
-                                              std::to_string(track.channels) + " channels, not " +
-                                              std::to_string(*r.sound_channels));
+            open_readable(r.sound, output, max_wav_file, wav);
+            if (wav.spool < 0 && wav.size > max_wav_file)
+                throw std::invalid_argument("'" + r.sound +
+                                            "': larger than the 1 GiB this tool reads");
+            track = wav_source(wav.readable(), wav.size, r.sound);
+            const uint32_t rate = track->samples_per_sec();
+            if (r.sound_rate && *r.sound_rate != rate)
+                return bad_arguments(err, "'" + r.sound + "' has " + std::to_string(rate) +
+                                              " samples a second, not " +
+                                              std::to_string(*r.sound_rate));
+            if (rate < min_sound_rate || rate > max_sound_rate)
+                return bad_arguments(err, "'" + r.sound + "' has " + std::to_string(rate) +
+                                              " samples a second; from " +
+                                              std::to_string(min_sound_rate) + " to " +
+                                              std::to_string(max_sound_rate) + " are read");
+            if (r.sound_channels && *r.sound_channels != track->channels())
+                return bad_arguments(err,
+                                     "'" + r.sound + "' has " + std::to_string(track->channels()) +
+                                         " channels, not " + std::to_string(*r.sound_channels));
         }
         layout.chunk_bytes = r.sound_chunk;
         // The index, held while the movie is written, has an entry for every chunk.
-        const uint64_t chunks = cut_of(track, options.micro_sec_per_frame, layout).count();
+        const uint64_t chunks = cut_of(*track, options.micro_sec_per_frame, layout).count();
         if (chunks > max_sound_chunks)
             return bad_arguments(err, "the sound comes to " + std::to_string(chunks) +
                                           " chunks, more than the " +
@@ -266,14 +277,14 @@ int write_movie(const frame_source& source, const movie_request& r, const std::s
                                           " this tool builds: a shorter sound, larger chunks "
                                           "(--sound-chunk) or fewer frames a second");
         const uint32_t suggested =
-            suggested_sound_buffer(track, options.micro_sec_per_frame, layout.chunk_bytes);
+            suggested_sound_buffer(*track, options.micro_sec_per_frame, layout.chunk_bytes);
         layout.initial_frames = r.initial_frames.value_or(
             fitting_initial_frames(options.micro_sec_per_frame, suggested));
         if (const std::string problem = lead_problem(layout.initial_frames, suggested);
             !problem.empty())
             err << "make_movie: warning: " << problem << "\n";
         // Refused before the file is begun.
-        sound_format(track, layout);
+        sound_format(*track, layout);
     }
 
     // The frames are encoded and written a record at a time, so that the movie's size costs
@@ -283,8 +294,7 @@ int write_movie(const frame_source& source, const movie_request& r, const std::s
         output, true,
         [&](int fd) {
             file_output file(fd);
-            written = write_from_source(source, *encoder, options,
-                                        r.sound.empty() ? nullptr : &track, layout, file);
+            written = write_from_source(source, *encoder, options, track.get(), layout, file);
             file.flush();
         },
         error);

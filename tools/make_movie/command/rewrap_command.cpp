@@ -17,6 +17,7 @@
 #include "make_movie/command/command.h"
 #include "movie_options.h"
 #include "output_file.h"
+#include "readable_input.h"
 #include "subcommands.h"
 
 namespace make_movie {
@@ -25,49 +26,23 @@ using namespace avi_writer;
 
 namespace {
 
-// A pipe is spooled to an unnamed file beside the output, to be read where its chunks lie;
-// a file is read in place. The spool takes disk, not memory, and goes with the process
-// however it ends; the limit keeps an endless pipe from filling the disk.
+// A pipe is spooled (readable_input.h) up to this limit.
 constexpr uint64_t max_piped_input = uint64_t(1) << 30;
 constexpr size_t write_piece = size_t(1) << 20;
 
 struct opened_input {
+    readable_input file;
     std::unique_ptr<rewrap_stream> copy;
-    int fd = -1;
-    int spool = -1;
-    ~opened_input()
-    {
-        for (int open : {fd, spool})
-            if (open >= 0)
-                ::close(open);
-    }
 };
 
 // Throws std::invalid_argument for input that cannot be read or is refused.
 void open_input(const std::string& path, const std::string& output, const rewrap_options& options,
                 opened_input& in)
 {
-    in.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    if (in.fd < 0 || fstat(in.fd, &status) != 0)
-        throw std::invalid_argument("'" + path + "': cannot open: " + std::strerror(errno));
-    int readable = in.fd;
-    uint64_t size = uint64_t(status.st_size);
-    if (!S_ISREG(status.st_mode)) {
-        in.spool = open_spool(spool_folder(output));
-        size = 0;
-        read_open_input(in.fd, path, max_piped_input, [&](const uint8_t* data, size_t count) {
-            try {
-                write_all(in.spool, data, count);
-            } catch (const std::runtime_error& e) {
-                throw std::runtime_error(std::string("cannot be spooled to disk: ") + e.what());
-            }
-            size += count;
-        });
-        readable = in.spool;
-    }
+    open_readable(path, output, max_piped_input, in.file);
+    const int readable = in.file.readable();
     in.copy = std::make_unique<rewrap_stream>(
-        size,
+        in.file.size,
         [readable](uint64_t offset, uint8_t* to, size_t count) {
             return read_exactly(readable, offset, to, count);
         },
