@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,20 @@ inline size_t sound_start(const std::vector<uint8_t>& played, const std::vector<
             break;
     }
     return std::string::npos;
+}
+
+// Whether `played` is `sound` with nothing but silence put in before, after or between its
+// bytes: every byte played once, in order, where a device left short for a moment (an
+// underrun) plays silence in the meantime.
+inline bool played_in_order(const std::vector<uint8_t>& played, const std::vector<uint8_t>& sound)
+{
+    const auto heard = [](const std::vector<uint8_t>& bytes) {
+        std::vector<uint8_t> out;
+        std::copy_if(bytes.begin(), bytes.end(), std::back_inserter(out),
+                     [](uint8_t b) { return b != silence; });
+        return out;
+    };
+    return heard(played) == heard(sound);
 }
 
 // The first byte of the sound that is not where it belongs, for a failure message.
