@@ -21,8 +21,6 @@
 built_programs "${1:-build/release}"
 cycles=${2:-30000}
 need dosbox Xvfb xdotool setxkbmap ffmpeg ffprobe python3 "$dos/TRELUMO.EXE" "$player" "$demo"
-xvfb_pid=
-stop_helpers() { [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true; }
 
 mkdir "$work/c" "$work/captures"
 cp "$dos/TRELUMO.EXE" "$work/c/TRELUMO.EXE"
@@ -107,18 +105,7 @@ kill "$dosbox" 2>/dev/null
 wait "$dosbox"
 exit 0
 SESSION
-# Xvfb takes a free display itself and writes its number once it accepts clients. Without
-# -noreset it starts afresh whenever its last client leaves, as SDL's first look at the display
-# does just before DOSBox opens it for good: the likely cause of DOSBox's "Can't init SDL
-# Couldn't open X11 display" in 2 sessions of some 90 here, and of none in 68 since.
-Xvfb -displayfd 3 -noreset -screen 0 800x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  grep -q . "$work/display" 2>/dev/null && break
-  sleep 0.1
-done
-display=:$(head -n1 "$work/display")
-[ "$display" != ":" ] || { echo "dos_capture.sh: Xvfb did not start" >&2; exit 1; }
+start_xvfb 800x600x24
 DISPLAY=$display timeout 120 bash "$work/session.sh" "$work" \
   || { echo "dos_capture.sh: the DOSBox session failed" >&2; cat "$work/dosbox.log" >&2; exit 1; }
 

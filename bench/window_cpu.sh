@@ -14,22 +14,11 @@ built_programs "${1:-build/release}"
 seconds=${2:-20}
 scale=${3:-}
 need Xvfb /usr/bin/time "$player" "$make_movie"
-xvfb_pid=
-stop_helpers() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 
 "$make_movie" pattern --width=320 --height=200 --fps=15 --frames=$((seconds * 15)) \
   --sound=tones --sound-rate=22050 "$work/movie.avi" >/dev/null
 
-# Xvfb writes the display number it took once it accepts clients; -noreset keeps it from
-# starting afresh whenever its last client leaves, as the tests' display does.
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  grep -q . "$work/display" 2>/dev/null && break
-  sleep 0.1
-done
-display=:$(head -n1 "$work/display")
-[ "$display" != ":" ] || { echo "window_cpu.sh: Xvfb did not start" >&2; exit 1; }
+start_xvfb 1280x1024x24
 
 # An empty key script: the key wait after the last frame gets Enter at once.
 options=(--video=window --audio=device --keys=)
